@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// The host's allocator. Every block a module or the host takes through it is counted, and a
+// test can make a chosen allocation fail, so leaks and failure paths can be checked.
+class Allocator {
+public:
+    // Returns null when the allocation fails; never throws.
+    static void* Allocate(std::size_t size) noexcept;
+    static void Dispose(void* block, std::size_t size) noexcept;
+};
+
+namespace host {
+
+struct AllocationStats {
+    std::int64_t liveBlocks = 0;
+    std::int64_t liveBytes = 0;
+    std::uint64_t allocations = 0;  // every successful or failed attempt since start
+};
+
+// Inspection of the allocator and failure injection, for tests and the host program.
+class AllocatorControl {
+public:
+    static AllocationStats Stats() noexcept;
+    // Makes the nth allocation attempt from now (1 = the next one) fail; with everyAfter,
+    // that one and every later one fail until ClearFailure.
+    static void FailAllocation(std::uint64_t nth, bool everyAfter = false) noexcept;
+    static void ClearFailure() noexcept;
+    static std::uint64_t FailuresInjected() noexcept;
+};
+
+// A standard allocator over the host's allocator; throws std::bad_alloc when it fails.
+template <class T>
+class HostAllocator {
+public:
+    using value_type = T;
+
+    HostAllocator() noexcept = default;
+    template <class U>
+    HostAllocator(const HostAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        void* block = Allocator::Allocate(n * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t n) noexcept { Allocator::Dispose(block, n * sizeof(T)); }
+
+    friend bool operator==(const HostAllocator&, const HostAllocator&) noexcept { return true; }
+};
+
+// Class-specific new and delete through the host's allocator, for the host classes that modules
+// create with new (modules, handlers, tab views, toolkit nodes). The nothrow form gives null.
+class HostAllocated {
+public:
+    static void* operator new(std::size_t size) {
+        void* block = Allocator::Allocate(size);
+        if (!block) throw std::bad_alloc();
+        return block;
+    }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return Allocator::Allocate(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        Allocator::Dispose(block, size);
+    }
+    static void operator delete(void* block, std::size_t size, const std::nothrow_t&) noexcept {
+        Allocator::Dispose(block, size);
+    }
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "host/core/UString.h"
+
+// The host's localiser. A key reads "$$$/Vorentas/Handlers/Events/Word=Default": the part before
+// "=" names the text in the current language's catalogue, the part after it is the English
+// default, used when the catalogue has no entry.
+class Localizer {
+public:
+    static Localizer& Get();
+
+    UString GetString(const char* key) const;
+
+    Localizer(const Localizer&) = delete;
+    Localizer& operator=(const Localizer&) = delete;
+
+private:
+    friend class LocalizerCatalogue;
+    Localizer() = default;
+
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, std::string> catalogue;  // name -> UTF-8 text
+};
+
+namespace host {
+
+// Loads and drops catalogues: plain UTF-8 files of name=text lines; blank lines and lines
+// starting with '#' are skipped. Throws std::runtime_error naming the file and line on error.
+void LoadCatalogue(const std::string& path);
+void LoadCatalogueText(const std::string& text, const std::string& origin = "<text>");
+void ClearCatalogue();
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/core/Allocator.h"
+
+// The host's UTF-16 text: a standard string of 16-bit units over the host's allocator.
+using UString = std::basic_string<char16_t, std::char_traits<char16_t>, host::HostAllocator<char16_t>>;
+
+// The host's byte string over the same allocator (window type identifiers and the like).
+using U8String = std::basic_string<char, std::char_traits<char>, host::HostAllocator<char>>;
+
+// Decodes narrow text in the locale's encoding (UTF-8 here) to UTF-16. Invalid bytes become
+// U+FFFD; decoding stops at byteCount, not at a zero byte.
+UString AsciiToUTF16(const char* text, std::size_t byteCount);
+
+namespace host {
+
+// Conversions for the host's own use (files, rendering, the host program). Lone surrogates
+// become U+FFFD on the way to UTF-8.
+std::string ToUTF8(std::u16string_view text);
+inline std::string ToUTF8(const UString& text) { return ToUTF8(std::u16string_view(text)); }
+UString FromUTF8(std::string_view text);
+
+}  // namespace host

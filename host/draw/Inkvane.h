@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/core/UString.h"
+#include "host/draw/Geometry.h"
+#include "host/draw/Image.h"
+
+class SupplierInterface;
+
+namespace host {
+
+// What a text is drawn with: the font family, its size in view units, and weight.
+struct FontSpec {
+    std::string family = "DejaVu Sans";
+    float size = 12.0f;
+    bool bold = false;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+// One drawing operation, in the context's absolute coordinates, with the clip in force.
+struct FillRectOp {
+    RectF rect;
+    Color color;
+    int alpha = 255;
+};
+struct StrokeRectOp {
+    RectF rect;
+    Color color;
+    float width = 1.0f;
+};
+struct TextOp {
+    UString text;
+    PointT<float> origin;  // top-left of the text's line box
+    FontSpec font;
+    Color color;
+};
+struct ImageOp {
+    ImagePtr image;
+    PointT<float> origin;
+    float opacity = 1.0f;
+};
+
+struct DrawOp {
+    std::variant<FillRectOp, StrokeRectOp, TextOp, ImageOp> op;
+    RectF clip;  // the clip in force; drawing outside it does not show
+};
+
+}  // namespace host
+
+// The host's drawing context. It records what is drawn into a display list, in absolute
+// coordinates; the host program turns the list into pixels. A translation and a clip can be
+// pushed and popped around a node's drawing.
+class Inkvane {
+public:
+    explicit Inkvane(SupplierInterface* supplier, RectF bounds);
+
+    SupplierInterface* GetSupplier() const noexcept { return supplier; }
+
+    void FillRect(const RectF& rect, Color color, int alpha = 255);
+    void StrokeRect(const RectF& rect, Color color, float width = 1.0f);
+    void DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
+                  Color color);
+    void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f);
+
+    // Translates later drawing by (dx, dy) and intersects the clip with rect (given in the
+    // coordinates before the translation). Pop restores both.
+    void Push(float dx, float dy, const RectF& clip);
+    void Pop();
+
+    PointT<float> Offset() const noexcept { return state.back().offset; }
+    RectF Clip() const noexcept { return state.back().clip; }
+    RectF Bounds() const noexcept { return bounds; }
+
+    const std::vector<host::DrawOp>& Ops() const noexcept { return ops; }
+    void ClearOps() { ops.clear(); }
+
+private:
+    struct State {
+        PointT<float> offset;
+        RectF clip;
+    };
+
+    SupplierInterface* supplier;
+    RectF bounds;
+    std::vector<State> state;
+    std::vector<host::DrawOp> ops;
+};

@@ -1,0 +1,112 @@
+#include "host/events/SDKErrors.h"
+
+#include <cstddef>
+#include <mutex>
+
+#include "host/core/CallLog.h"
+#include "host/messaging/UIQueue.h"
+
+// The record's layout is what modules rely on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(SDKErrors::Event) == 96);
+static_assert(offsetof(SDKErrors::Event, type) == 0);
+static_assert(offsetof(SDKErrors::Event, hostValue) == 8);
+static_assert(offsetof(SDKErrors::Event, time) == 16);
+static_assert(offsetof(SDKErrors::Event, text) == 24);
+static_assert(offsetof(SDKErrors::Event, details) == 56);
+static_assert(offsetof(SDKErrors::Event, hostFlag) == 88);
+#pragma GCC diagnostic pop
+static_assert(sizeof(UString) == 32);
+static_assert(sizeof(boost::posix_time::ptime) == 8);
+
+namespace host {
+
+struct EventBuffer::Impl {
+    mutable std::mutex mutex;
+    std::vector<SDKErrors::Event> events;
+    bool announcementPending = false;
+    std::size_t announcements = 0;
+};
+
+EventBuffer& EventBuffer::Instance() {
+    static EventBuffer buffer;
+    return buffer;
+}
+
+EventBuffer::Impl& EventBuffer::impl() const {
+    static Impl state;
+    return state;
+}
+
+// Called with the mutex held. The pending flag is cleared before the broadcast runs, so that a
+// change made while listeners handle it gets an announcement of its own.
+void EventBuffer::Announce() {
+    if (impl().announcementPending) return;
+    impl().announcementPending = true;
+    ++impl().announcements;
+    UIQueue::Instance().Post([this] {
+        {
+            std::lock_guard lock(impl().mutex);
+            impl().announcementPending = false;
+        }
+        const SDKErrors::SDKEventBufferChanged message;
+        StationUtils::BroadcastMessage(ImmutableString::CreateStatic(kEventSuiteStation), message);
+    });
+}
+
+std::size_t EventBuffer::Report(SDKErrors::Event event) {
+    std::lock_guard lock(impl().mutex);
+    impl().events.push_back(std::move(event));
+    Announce();
+    return impl().events.size() - 1;
+}
+
+void EventBuffer::ReportAll(std::vector<SDKErrors::Event> events) {
+    std::lock_guard lock(impl().mutex);
+    if (impl().events.empty()) {
+        impl().events = std::move(events);
+    } else {
+        impl().events.insert(impl().events.end(), std::make_move_iterator(events.begin()),
+                             std::make_move_iterator(events.end()));
+    }
+    Announce();
+}
+
+void EventBuffer::Clear() {
+    std::vector<SDKErrors::Event> dropped;
+    std::lock_guard lock(impl().mutex);
+    dropped.swap(impl().events);
+    Announce();
+}
+
+std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().events;
+}
+
+std::size_t EventBuffer::Size() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().events.size();
+}
+
+std::size_t EventBuffer::Announcements() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().announcements;
+}
+
+}  // namespace host
+
+namespace SDKErrors {
+
+void GetEventBuffer(std::vector<Event>& events) {
+    host::RecordCall("GetEventBuffer");
+    events = host::EventBuffer::Instance().Snapshot();
+}
+
+void ClearEventBuffer(bool clearAll) {
+    host::RecordCall("ClearEventBuffer", [&] { return host::CallArgs{{"all", clearAll}}; });
+    host::EventBuffer::Instance().Clear();
+}
+
+}  // namespace SDKErrors

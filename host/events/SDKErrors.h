@@ -1,0 +1,61 @@
+#pragma once
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/core/UString.h"
+#include "host/messaging/Message.h"
+
+namespace SDKErrors {
+
+// One event a plug-in reported, as the host keeps it in its event buffer.
+struct Event {
+    std::int32_t type = 0;  // 1 information, 2 warning, 3 error; any other value has no severity
+    std::uint64_t hostValue = 0;
+    boost::posix_time::ptime time;
+    UString text;
+    UString details;
+    bool hostFlag = false;
+};
+
+// Fills events (given empty) with a copy of every record in the host's buffer, in order.
+void GetEventBuffer(std::vector<Event>& events);
+// Empties the host's buffer.
+void ClearEventBuffer(bool clearAll);
+
+// Announced on "pib.zarvolink.sdkeventsuite" after the buffer changed.
+class SDKEventBufferChanged : public MessageImpl<SDKEventBufferChanged> {};
+
+}  // namespace SDKErrors
+
+namespace host {
+
+// The station on which buffer changes are announced.
+constexpr const char* kEventSuiteStation = "pib.zarvolink.sdkeventsuite";
+
+// The host's plug-in event buffer. Plug-ins report from any thread; each change is announced by a
+// deferred broadcast of SDKEventBufferChanged through the UI queue, and the changes made before
+// the next pump share one announcement.
+class EventBuffer {
+public:
+    static EventBuffer& Instance();
+
+    // Reports an event; returns its position in the buffer at the time it was accepted.
+    std::size_t Report(SDKErrors::Event event);
+    // Reports several at once, in order, with one announcement.
+    void ReportAll(std::vector<SDKErrors::Event> events);
+    void Clear();
+    std::vector<SDKErrors::Event> Snapshot() const;
+    std::size_t Size() const;
+    std::size_t Announcements() const;  // announcements posted so far
+
+private:
+    EventBuffer() = default;
+    struct Impl;
+    Impl& impl() const;
+    void Announce();
+};
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#include "host/messaging/UIQueue.h"
+
+#include <deque>
+#include <mutex>
+
+namespace host {
+
+struct UIQueue::Impl {
+    mutable std::mutex mutex;
+    std::deque<boost::function<void()>> tasks;
+    std::size_t pumps = 0;
+};
+
+UIQueue& UIQueue::Instance() {
+    static UIQueue queue;
+    return queue;
+}
+
+UIQueue::Impl& UIQueue::impl() const {
+    static Impl state;
+    return state;
+}
+
+void UIQueue::Post(boost::function<void()> task) {
+    std::lock_guard lock(impl().mutex);
+    impl().tasks.push_back(std::move(task));
+}
+
+std::size_t UIQueue::Pump() {
+    std::deque<boost::function<void()>> batch;
+    {
+        std::lock_guard lock(impl().mutex);
+        batch.swap(impl().tasks);
+        ++impl().pumps;
+    }
+    std::size_t ran = 0;
+    try {
+        for (; ran < batch.size(); ++ran) batch[ran]();
+    } catch (...) {
+        // The failed task is spent; the ones after it go back to the front, in order.
+        std::lock_guard lock(impl().mutex);
+        impl().tasks.insert(impl().tasks.begin(), batch.begin() + ran + 1, batch.end());
+        throw;
+    }
+    return ran;
+}
+
+std::size_t UIQueue::Pending() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().tasks.size();
+}
+
+std::size_t UIQueue::PumpCount() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().pumps;
+}
+
+void UIQueue::Discard() {
+    std::deque<boost::function<void()>> dropped;
+    std::lock_guard lock(impl().mutex);
+    dropped.swap(impl().tasks);
+}
+
+}  // namespace host

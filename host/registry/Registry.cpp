@@ -1,0 +1,58 @@
+#include "host/registry/Registry.h"
+
+#include "host/core/CallLog.h"
+
+const UString kEventsModuleID = u"host.module.events";
+const UString kEventsHandlerID = u"host.handler.events";
+
+Module::Module(const UString& id) : moduleID(id) {
+    host::RecordCall("Module::Module",
+                     [&] { return host::CallArgs{{"moduleID", host::ToUTF8(id)}}; });
+}
+
+Module::~Module() = default;
+
+void Module::RegisterFactory(const UString& moduleID, Factory factory) {
+    host::RecordCall("Module::RegisterFactory",
+                     [&] { return host::CallArgs{{"moduleID", host::ToUTF8(moduleID)}}; });
+    host::Registry::Instance().AddModuleFactory(moduleID, factory);
+}
+
+namespace host {
+
+Registry& Registry::Instance() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::AddModuleFactory(const UString& id, Module::Factory factory) {
+    entries.push_back({RegistryEntry::Kind::Module, ToUTF8(id), reinterpret_cast<void*>(factory)});
+}
+
+void Registry::AddHandlerFactory(const UString& id, HandlerFactory factory) {
+    entries.push_back({RegistryEntry::Kind::Handler, ToUTF8(id), reinterpret_cast<void*>(factory)});
+}
+
+Module::Factory Registry::FindModuleFactory(const UString& id) const {
+    const std::string key = ToUTF8(id);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind == RegistryEntry::Kind::Module && it->id == key) {
+            return reinterpret_cast<Module::Factory>(it->factory);
+        }
+    }
+    return nullptr;
+}
+
+HandlerFactory Registry::FindHandlerFactory(const UString& id) const {
+    const std::string key = ToUTF8(id);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind == RegistryEntry::Kind::Handler && it->id == key) {
+            return reinterpret_cast<HandlerFactory>(it->factory);
+        }
+    }
+    return nullptr;
+}
+
+std::vector<RegistryEntry> Registry::Entries() const { return entries; }
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/core/InterfaceRef.h"
+#include "host/core/UString.h"
+#include "host/registry/Module.h"
+
+class Handler;
+
+namespace host {
+
+using HandlerFactory = Handler* (*)(const UString& handlerID, InterfaceRef<IProject> project);
+
+struct RegistryEntry {
+    enum class Kind { Module, Handler } kind;
+    std::string id;  // UTF-8
+    void* factory;
+};
+
+// The host's registry of module and handler factories, in the order they were registered.
+class Registry {
+public:
+    static Registry& Instance();
+
+    void AddModuleFactory(const UString& id, Module::Factory factory);
+    void AddHandlerFactory(const UString& id, HandlerFactory factory);
+
+    // The latest factory registered under id, or null.
+    Module::Factory FindModuleFactory(const UString& id) const;
+    HandlerFactory FindHandlerFactory(const UString& id) const;
+    std::vector<RegistryEntry> Entries() const;
+
+private:
+    Registry() = default;
+    std::vector<RegistryEntry> entries;
+};
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#include "host/registry/ModuleLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace host {
+
+ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw ModuleLoadError(path + ": cannot load the module: " + (why ? why : "unknown error"));
+    }
+    void* symbol = dlsym(handle, kCreateModuleSymbol);
+    if (!symbol) {
+        dlclose(handle);
+        handle = nullptr;
+        throw ModuleLoadError(path + ": the module has no export " + kCreateModuleSymbol);
+    }
+    createModule = reinterpret_cast<Module::Factory>(symbol);
+}
+
+ModuleLibrary::~ModuleLibrary() { Unload(); }
+
+void ModuleLibrary::Unload() {
+    if (handle) dlclose(handle);
+    handle = nullptr;
+    createModule = nullptr;
+}
+
+std::string ModuleLibrary::DefaultPath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0) return "libnelvara.so";
+    buffer[n] = '\0';
+    return (std::filesystem::path(buffer).parent_path() / "libnelvara.so").string();
+}
+
+}  // namespace host

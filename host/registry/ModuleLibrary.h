@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "host/registry/Module.h"
+
+namespace host {
+
+// The decorated name under which a module library exports its factory.
+constexpr const char* kCreateModuleSymbol =
+    "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_traitsIDsEN4host13HostAllocatorIDsEEEE";
+
+class ModuleLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A module library loaded as the host loads one: the library's load-time registrations run in
+// dlopen, and its factory is found by its decorated name.
+class ModuleLibrary {
+public:
+    // Throws ModuleLoadError naming the path when the library or its export is missing.
+    explicit ModuleLibrary(const std::string& path);
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+    ~ModuleLibrary();
+
+    Module::Factory Export() const noexcept { return createModule; }
+    const std::string& Path() const noexcept { return path; }
+    // Unloads now; the registrations it made stay, as the host never withdraws them.
+    void Unload();
+
+    // The default place of the module: beside the running executable.
+    static std::string DefaultPath();
+
+private:
+    std::string path;
+    void* handle = nullptr;
+    Module::Factory createModule = nullptr;
+};
+
+}  // namespace host

@@ -54,21 +54,36 @@ public:
 
 // Class-specific new and delete through the host's allocator, for the host classes that modules
 // create with new (modules, handlers, tab views, toolkit nodes). The nothrow form gives null.
+// Each block carries its size in a small header, so that every form of delete, the placement
+// one that a throwing constructor calls after a nothrow new included, returns it exactly.
 class HostAllocated {
 public:
     static void* operator new(std::size_t size) {
-        void* block = Allocator::Allocate(size);
+        void* block = AllocateWithHeader(size);
         if (!block) throw std::bad_alloc();
         return block;
     }
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-        return Allocator::Allocate(size);
+        return AllocateWithHeader(size);
     }
-    static void operator delete(void* block, std::size_t size) noexcept {
-        Allocator::Dispose(block, size);
+    static void operator delete(void* block) noexcept { DisposeWithHeader(block); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept {
+        DisposeWithHeader(block);
     }
-    static void operator delete(void* block, std::size_t size, const std::nothrow_t&) noexcept {
-        Allocator::Dispose(block, size);
+
+private:
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+    static void* AllocateWithHeader(std::size_t size) noexcept {
+        auto* raw = static_cast<unsigned char*>(Allocator::Allocate(size + kHeader));
+        if (!raw) return nullptr;
+        *reinterpret_cast<std::size_t*>(raw) = size + kHeader;
+        return raw + kHeader;
+    }
+    static void DisposeWithHeader(void* block) noexcept {
+        if (!block) return;
+        auto* raw = static_cast<unsigned char*>(block) - kHeader;
+        Allocator::Dispose(raw, *reinterpret_cast<std::size_t*>(raw));
     }
 };
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/core/CallLog.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/Listener.h"
+#include "host/messaging/StationRegistry.h"
+#include "host/messaging/StationUtils.h"
+#include "host/messaging/Stations.h"
+#include "host/messaging/UIQueue.h"
+
+namespace {
+
+class Ping : public MessageImpl<Ping> {};
+class Pong : public MessageImpl<Pong> {};
+
+// A listener that logs what it receives and runs an action on receipt.
+class ScriptedListener : public Listener {
+public:
+    ScriptedListener(std::string name, std::string& log) : name(std::move(name)), log(log) {}
+    void ReceiveMessage(const Message&) override {
+        log += name + " ";
+        if (onReceive) onReceive();
+    }
+    std::function<void()> onReceive;
+
+private:
+    std::string name;
+    std::string& log;
+};
+
+class MessagingTest : public ::testing::Test {
+protected:
+    void SetUp() override { station = StationRegistry::RegisterUniqueStation(); }
+    void TearDown() override { StationRegistry::DisposeStation(station); }
+    void Broadcast() { StationUtils::BroadcastMessage(station, Ping()); }
+
+    ImmutableString station;
+    std::string log;
+};
+
+TEST_F(MessagingTest, ListenerChangesDuringABroadcastTakeEffectSafely) {
+    ScriptedListener a("a", log), b("b", log), c("c", log), late("late", log);
+    for (auto* l : {&a, &b, &c}) StationUtils::AddListener(station, l);
+
+    // a removes b before b's turn, adds late (not called in this broadcast), removes itself.
+    a.onReceive = [&] {
+        StationUtils::RemoveListener(station, &b);
+        StationUtils::AddListener(station, &late);
+        StationUtils::RemoveListener(station, &a);
+    };
+    Broadcast();
+    EXPECT_EQ(log, "a c ");
+
+    log.clear();
+    a.onReceive = nullptr;
+    Broadcast();
+    EXPECT_EQ(log, "c late ");
+}
+
+TEST_F(MessagingTest, RemovingAndReaddingDuringABroadcastDoesNotDeliverTwice) {
+    ScriptedListener a("a", log), b("b", log);
+    StationUtils::AddListener(station, &a);
+    StationUtils::AddListener(station, &b);
+    b.onReceive = [&] {
+        StationUtils::RemoveListener(station, &a);
+        StationUtils::AddListener(station, &a);
+        StationUtils::RemoveListener(station, &b);
+        StationUtils::AddListener(station, &b);
+    };
+    Broadcast();
+    EXPECT_EQ(log, "a b ");
+}
+
+TEST_F(MessagingTest, DisposingTheStationDuringABroadcastStopsDelivery) {
+    ScriptedListener a("a", log), b("b", log);
+    StationUtils::AddListener(station, &a);
+    StationUtils::AddListener(station, &b);
+    a.onReceive = [&] { StationRegistry::DisposeStation(station); };
+    Broadcast();
+    EXPECT_EQ(log, "a ");
+    EXPECT_FALSE(host::Stations::Instance().StationExists(station.ToString()));
+}
+
+TEST_F(MessagingTest, ARegistrationLeftByADeletedListenerIsSeenAndNotDelivered) {
+    auto doomed = std::make_unique<ScriptedListener>("doomed", log);
+    StationUtils::AddListener(station, doomed.get());
+    doomed.reset();
+    ASSERT_EQ(host::Stations::Instance().DanglingRegistrations().size(), 1u);
+    Broadcast();
+    EXPECT_EQ(log, "");
+}
+
+TEST(MessageTest, IdsComeFromTheDecoratedNameAndCopiesKeepThem) {
+    EXPECT_EQ(Ping::TypeID(), HashMessageTypeNameToMessageID(typeid(Ping).name()));
+    EXPECT_NE(Ping::TypeID(), Pong::TypeID());
+    EXPECT_NE(Ping::TypeID(), 0u);
+    // The same name always gives the same id, whatever the process.
+    EXPECT_EQ(HashMessageTypeNameToMessageID("N9SDKErrors21SDKEventBufferChangedE"),
+              SDKErrors::SDKEventBufferChanged::TypeID());
+
+    const auto before = host::AllocatorControl::Stats();
+    std::unique_ptr<Message> copy(Ping().Copy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetID(), Ping::TypeID());
+    host::AllocatorControl::FailAllocation(1);
+    EXPECT_EQ(Ping().Copy(), nullptr);
+    host::AllocatorControl::ClearFailure();
+    copy.reset();
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
+}
+
+TEST_F(MessagingTest, DeferredBroadcastWaitsForThePumpAndCanRepeat) {
+    ScriptedListener a("a", log);
+    StationUtils::AddListener(station, &a);
+    auto deferred = Ping().DeferredBroadcast(station);
+    host::UIQueue::Instance().Post(deferred);
+    EXPECT_EQ(log, "");
+    host::UIQueue::Instance().Pump();
+    EXPECT_EQ(log, "a ");
+    deferred();
+    EXPECT_EQ(log, "a a ");
+}
+
+class CountingListener : public Listener {
+public:
+    void ReceiveMessage(const Message& m) override {
+        if (m.GetID() == SDKErrors::SDKEventBufferChanged::TypeID()) ++announcements;
+    }
+    int announcements = 0;
+};
+
+TEST(EventBufferTest, ReportsFromSeveralThreadsAreAllKeptAndAnnouncedOncePerPump) {
+    auto& buffer = host::EventBuffer::Instance();
+    buffer.Clear();
+    host::UIQueue::Instance().Pump();
+    CountingListener listener;
+    const auto station = ImmutableString::CreateStatic(host::kEventSuiteStation);
+    StationUtils::AddListener(station, &listener);
+
+    constexpr int kThreads = 4, kPerThread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                SDKErrors::Event e;
+                e.type = t;
+                e.hostValue = static_cast<std::uint64_t>(i);
+                host::EventBuffer::Instance().Report(std::move(e));
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    host::UIQueue::Instance().Pump();
+    EXPECT_EQ(listener.announcements, 1);
+
+    std::vector<SDKErrors::Event> copy;
+    SDKErrors::GetEventBuffer(copy);
+    ASSERT_EQ(copy.size(), static_cast<std::size_t>(kThreads * kPerThread));
+    // Each thread's reports keep their order.
+    std::vector<std::uint64_t> next(kThreads, 0);
+    for (const auto& e : copy) EXPECT_EQ(e.hostValue, next[e.type]++);
+
+    SDKErrors::ClearEventBuffer(true);
+    host::UIQueue::Instance().Pump();
+    EXPECT_EQ(listener.announcements, 2);
+    EXPECT_EQ(buffer.Size(), 0u);
+    StationUtils::RemoveListener(station, &listener);
+}
+
+TEST(EventRecordTest, LayoutIsTheHostsNinetySixBytes) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    const std::vector<std::pair<std::size_t, std::size_t>> offsets = {
+        {offsetof(SDKErrors::Event, type), 0},   {offsetof(SDKErrors::Event, hostValue), 8},
+        {offsetof(SDKErrors::Event, time), 16},  {offsetof(SDKErrors::Event, text), 24},
+        {offsetof(SDKErrors::Event, details), 56}, {offsetof(SDKErrors::Event, hostFlag), 88}};
+#pragma GCC diagnostic pop
+    for (const auto& [actual, expected] : offsets) EXPECT_EQ(actual, expected);
+    EXPECT_EQ(sizeof(SDKErrors::Event), 96u);
+}
+
+TEST(CallLogTest, RecordsInOrderAndFailsTheChosenCall) {
+    host::CallLog::Clear();
+    host::CallLog::StartRecording();
+    const auto station = StationRegistry::RegisterUniqueStation();
+    host::CallLog::FailCall(1);
+    EXPECT_THROW(StationUtils::BroadcastMessage(station, Ping()), host::HostError);
+    StationUtils::BroadcastMessage(station, Ping());
+    StationRegistry::DisposeStation(station);
+    host::CallLog::StopRecording();
+    EXPECT_EQ(host::CallLog::Names(),
+              (std::vector<std::string>{"RegisterUniqueStation", "BroadcastMessage",
+                                        "BroadcastMessage", "DisposeStation"}));
+    host::CallLog::Clear();
+}
+
+}  // namespace

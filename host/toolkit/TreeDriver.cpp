@@ -1,0 +1,95 @@
+#include "host/toolkit/TreeDriver.h"
+
+namespace host {
+
+void TreeDriver::ScrollBy(UI_MultiColumnTree& tree, long rows) {
+    std::size_t top = tree.topRow;
+    if (rows < 0) {
+        const auto up = static_cast<std::size_t>(-rows);
+        top = up > top ? 0 : top - up;
+    } else {
+        top += static_cast<std::size_t>(rows);
+    }
+    tree.ScrollTo(top);
+}
+
+void TreeDriver::ScrollToRow(UI_MultiColumnTree& tree, std::size_t index) { tree.ScrollTo(index); }
+
+void TreeDriver::ClickRow(UI_MultiColumnTree& tree, std::size_t index,
+                          Flags<unsigned char> modifiers) {
+    tree.Click(index, modifiers);
+}
+
+void TreeDriver::DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
+                                Flags<unsigned char> modifiers) {
+    tree.DoubleClick(index, point, modifiers);
+}
+
+std::size_t TreeDriver::RowCount(const UI_MultiColumnTree& tree) noexcept { return tree.rows.size(); }
+
+UI_MultiColumnTree::RowPtr TreeDriver::RowAt(const UI_MultiColumnTree& tree, std::size_t index) {
+    return index < tree.rows.size() ? tree.rows[index] : nullptr;
+}
+
+long TreeDriver::RowIndex(const UI_MultiColumnTreeRow& row) noexcept {
+    return row.tree ? static_cast<long>(row.index) : -1;
+}
+
+std::pair<std::size_t, std::size_t> TreeDriver::VisibleRange(const UI_MultiColumnTree& tree) noexcept {
+    return {tree.inView.begin, tree.inView.end};
+}
+
+std::size_t TreeDriver::TopRow(const UI_MultiColumnTree& tree) noexcept { return tree.topRow; }
+
+RectF TreeDriver::Viewport(const UI_MultiColumnTree& tree) noexcept { return tree.Viewport(); }
+
+std::vector<std::size_t> TreeDriver::SelectedIndices(const UI_MultiColumnTree& tree) {
+    return {tree.selected.begin(), tree.selected.end()};
+}
+
+bool TreeDriver::IsSelected(const UI_MultiColumnTreeRow& row) noexcept { return row.selected; }
+
+std::vector<float> TreeDriver::ColumnWidths(const UI_MultiColumnTree& tree) {
+    std::vector<float> widths;
+    for (const auto& column : tree.columns) widths.push_back(column.GetWidth());
+    return widths;
+}
+
+std::vector<std::string> TreeDriver::ColumnNames(const UI_MultiColumnTree& tree) {
+    std::vector<std::string> names;
+    for (const auto& column : tree.columns) names.push_back(ToUTF8(column.GetName()));
+    return names;
+}
+
+std::vector<NodeDescription> TreeDriver::CellContents(const UI_MultiColumnTreeRow& row, int column) {
+    std::vector<NodeDescription> contents;
+    if (column < 0 || static_cast<std::size_t>(column) >= row.cells.size()) return contents;
+    for (const auto& child : row.cells[static_cast<std::size_t>(column)]->GetChildren()) {
+        contents.push_back(child->DescribeForTesting());
+    }
+    return contents;
+}
+
+std::string TreeDriver::DumpVisibleRows(const UI_MultiColumnTree& tree) {
+    std::string dump;
+    for (std::size_t i = tree.inView.begin; i < tree.inView.end; ++i) {
+        const UI_MultiColumnTreeRow& row = *tree.rows[i];
+        dump += "{\"row\":" + std::to_string(i) + ",\"selected\":" + (row.selected ? "true" : "false") +
+                ",\"cells\":[";
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            if (c) dump += ",";
+            dump += "[";
+            bool first = true;
+            for (const auto& description : CellContents(row, static_cast<int>(c))) {
+                if (!first) dump += ",";
+                dump += description.ToJson();
+                first = false;
+            }
+            dump += "]";
+        }
+        dump += "]}\n";
+    }
+    return dump;
+}
+
+}  // namespace host

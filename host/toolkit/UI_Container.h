@@ -1,0 +1,12 @@
+#pragma once
+
+#include "host/toolkit/UI_NodeBase.h"
+
+// A node that exists to group others: a tree's cell views, the body of a framework view.
+class UI_Container : public UI_Node {
+public:
+    UI_Container() = default;
+
+protected:
+    ~UI_Container() override = default;
+};

@@ -1,0 +1,345 @@
+#include "host/toolkit/UI_MultiColumnTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/CallLog.h"
+#include "host/draw/Inkvane.h"
+
+namespace {
+
+constexpr Color kTreeBackground{0xfa, 0xfa, 0xfa};
+constexpr Color kSelectedRowBackground{0xb8, 0xd4, 0xf5};
+
+std::string Name(const void* object) { return host::ObjectName(object); }
+
+}  // namespace
+
+UI_MultiColumnTree::UI_MultiColumnTree(int columnCount, float rowHeight) : rowHeight(rowHeight) {
+    host::RecordCall("UI_MultiColumnTree", [&] {
+        return host::CallArgs{{"tree", Name(this)},
+                              {"columns", std::int64_t{columnCount}},
+                              {"rowHeight", double{rowHeight}}};
+    });
+    if (columnCount < 0) throw host::HostError("UI_MultiColumnTree: negative column count");
+    columns.reserve(static_cast<std::size_t>(columnCount));
+    for (int k = 0; k < columnCount; ++k) columns.emplace_back(k, k == 0 ? kFirstColumnWidth : kColumnWidth);
+}
+
+UI_MultiColumnTree::~UI_MultiColumnTree() {
+    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
+    for (const auto& row : rows) row->tree = nullptr;
+    if (header) {
+        header->tree = nullptr;
+        header->parent = nullptr;
+    }
+}
+
+void UI_MultiColumnTree::Init(unsigned initFlags) {
+    host::RecordCall("UI_MultiColumnTree::Init", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"flags", std::int64_t{initFlags}}};
+    });
+    flags = initFlags;
+}
+
+UI_MultiColumnTree::RowPtr UI_MultiColumnTree::CreateAndAppendRow(const RowPtr& parentRow,
+                                                                  bool moreToCome, bool expanded) {
+    host::RecordCall("CreateAndAppendRow", [&] {
+        return host::CallArgs{{"tree", Name(this)},
+                              {"parent", Name(parentRow.get())},
+                              {"moreToCome", moreToCome},
+                              {"expanded", expanded}};
+    });
+    if (parentRow) throw host::HostError("CreateAndAppendRow: this tree has no nested rows");
+    RowPtr row(new UI_MultiColumnTreeRow(this, rows.size(), expanded));
+    rows.push_back(row);
+    return row;
+}
+
+void UI_MultiColumnTree::RemoveAllRows(bool notify) {
+    host::RecordCall("RemoveAllRows", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"notify", notify}};
+    });
+    const bool hadSelection = !selected.empty();
+    ClearSelection();
+    hasAnchor = false;
+    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
+    inView = {};
+    topRow = 0;
+    // The owner may still hold rows; they stay valid but belong to no tree.
+    for (const auto& row : rows) row->tree = nullptr;
+    const auto dropped = std::move(rows);
+    rows.clear();
+    if (notify && hadSelection) ReportSelection();
+}
+
+float UI_MultiColumnTree::GetRowHeight() const {
+    host::RecordCall("GetRowHeight", [&] { return host::CallArgs{{"tree", Name(this)}}; });
+    return rowHeight;
+}
+
+bool UI_MultiColumnTree::IsRowVisible(const RowPtr& row) const {
+    host::RecordCall("IsRowVisible", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"row", Name(row.get())}};
+    });
+    return row && row->tree == this && row->inView;
+}
+
+void UI_MultiColumnTree::GetSelectedRows(RowList& list) const {
+    host::RecordCall("GetSelectedRows", [&] { return host::CallArgs{{"tree", Name(this)}}; });
+    for (const std::size_t i : selected) list.push_back(rows[i]);
+}
+
+boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> UI_MultiColumnTree::GetHeaderRow() const {
+    host::RecordCall("GetHeaderRow", [&] { return host::CallArgs{{"tree", Name(this)}}; });
+    return header;
+}
+
+void UI_MultiColumnTree::SetRowVisibilityChangedCallback(
+    boost::shared_ptr<RowVisibilityChangedCallback> callback) {
+    host::RecordCall("SetRowVisibilityChangedCallback", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"set", callback && !callback->empty()}};
+    });
+    visibilityCallback = std::move(callback);
+}
+
+void UI_MultiColumnTree::SetRowsSelectionChangedCallback(
+    boost::shared_ptr<RowsSelectionChangedCallback> callback) {
+    host::RecordCall("SetRowsSelectionChangedCallback", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"set", callback && !callback->empty()}};
+    });
+    selectionCallback = std::move(callback);
+}
+
+void UI_MultiColumnTree::SetRowDoubleClickedCallback(
+    boost::shared_ptr<RowDoubleClickedCallback> callback) {
+    host::RecordCall("SetRowDoubleClickedCallback", [&] {
+        return host::CallArgs{{"tree", Name(this)}, {"set", callback && !callback->empty()}};
+    });
+    doubleClickCallback = std::move(callback);
+}
+
+void UI_MultiColumnTree::UI_Layout() {
+    Arrange();
+    if (header) header->UI_Layout();
+    for (std::size_t i = inView.begin; i < inView.end; ++i) {
+        const RowPtr row = rows[i];
+        for (const auto& cell : row->cells) cell->UI_Layout();
+    }
+    UI_Container::UI_Layout();
+}
+
+void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
+    // A paint shows the rows the viewport holds now, so it brings them into view first.
+    const_cast<UI_MultiColumnTree*>(this)->Arrange();
+
+    const RectF& placed = PlacedRect();
+    const float width = placed.Width();
+    context->FillRect({0, 0, width, placed.Height()}, kTreeBackground);
+
+    // Cells are drawn by the module's nodes, which may change the tree; draw from a snapshot.
+    std::vector<RowPtr> shown(rows.begin() + static_cast<std::ptrdiff_t>(inView.begin),
+                              rows.begin() + static_cast<std::ptrdiff_t>(inView.end));
+    context->Push(0, 0, Viewport());
+    for (const RowPtr& row : shown) {
+        if (row->tree != this || !row->inView) continue;
+        const float top = HeaderHeight() + static_cast<float>(row->index - topRow) * rowHeight;
+        if (row->selected) context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
+        const auto cells = row->cells;
+        for (const auto& cell : cells) {
+            const RectF& r = cell->localRect;
+            context->Push(r.left, r.top, r);
+            cell->UI_Draw(context);
+            context->Pop();
+        }
+    }
+    context->Pop();
+
+    if (header && header->shown) {
+        const RectF& r = header->localRect;
+        context->Push(r.left, r.top, r);
+        header->UI_Draw(context);
+        context->Pop();
+    }
+    DrawChildren(context);
+}
+
+void UI_MultiColumnTree::AttachHeader(UI_MultiColumnTreeHeaderRow* newHeader) {
+    if (header) {
+        header->tree = nullptr;
+        header->parent = nullptr;
+    }
+    newHeader->tree = this;
+    newHeader->parent = this;
+    newHeader->shown = true;
+    header = newHeader;
+}
+
+UI_MultiColumnTreeColumn* UI_MultiColumnTree::ColumnOf(const UI_MultiColumnTreeColumn* column) {
+    for (auto& c : columns) {
+        if (&c == column) return &c;
+    }
+    return nullptr;
+}
+
+void UI_MultiColumnTree::ColumnWidthChanged(int column, float oldWidth) {
+    const float newWidth = columns[static_cast<std::size_t>(column)].width;
+    for (std::size_t i = inView.begin; i < inView.end; ++i) {
+        const auto& cell = rows[i]->cells[static_cast<std::size_t>(column)];
+        for (const auto& child : cell->GetChildren()) {
+            RectF& r = child->localRect;
+            if (r.left == 0 && r.right == oldWidth) r.right = newWidth;
+        }
+    }
+    PlaceCells();
+}
+
+float UI_MultiColumnTree::HeaderHeight() const noexcept {
+    return header && header->shown ? UI_MultiColumnTreeHeaderRow::kDesiredHeight : 0.0f;
+}
+
+RectF UI_MultiColumnTree::Viewport() const noexcept {
+    const RectF& placed = PlacedRect();
+    const float top = std::min(HeaderHeight(), placed.Height());
+    return {0, top, placed.Width(), std::max(top, placed.Height())};
+}
+
+std::size_t UI_MultiColumnTree::FullyVisibleRows() const noexcept {
+    if (rowHeight <= 0) return 0;
+    return static_cast<std::size_t>(std::floor(Viewport().Height() / rowHeight));
+}
+
+std::size_t UI_MultiColumnTree::ClampTopRow(std::size_t top) const noexcept {
+    const std::size_t full = std::max<std::size_t>(1, FullyVisibleRows());
+    const std::size_t maxTop = rows.size() > full ? rows.size() - full : 0;
+    return std::min(top, maxTop);
+}
+
+UI_MultiColumnTree::RowRange UI_MultiColumnTree::RangeInViewport() const noexcept {
+    const float height = Viewport().Height();
+    if (height <= 0 || rowHeight <= 0 || topRow >= rows.size()) return {topRow, topRow};
+    const auto count = static_cast<std::size_t>(std::ceil(height / rowHeight));
+    return {topRow, std::min(rows.size(), topRow + count)};
+}
+
+void UI_MultiColumnTree::Arrange() {
+    if (header) header->localRect = {0, 0, PlacedRect().Width(), HeaderHeight()};
+    topRow = ClampTopRow(topRow);
+    const RowRange next = RangeInViewport();
+    for (std::size_t i = inView.begin; i < inView.end; ++i) {
+        if (!next.Contains(i)) LeaveView(*rows[i]);
+    }
+    std::vector<RowPtr> entered;
+    for (std::size_t i = next.begin; i < next.end; ++i) {
+        if (inView.Contains(i)) continue;
+        EnterView(*rows[i]);
+        entered.push_back(rows[i]);
+    }
+    inView = next;
+    PlaceCells();
+
+    // The owner fills cells from here and may change the tree; each row is checked before.
+    const auto callback = visibilityCallback;
+    if (!callback || callback->empty()) return;
+    for (const RowPtr& row : entered) {
+        if (row->tree == this && row->inView) (*callback)(row);
+    }
+}
+
+void UI_MultiColumnTree::PlaceCells() {
+    const float headerHeight = HeaderHeight();
+    for (std::size_t i = inView.begin; i < inView.end; ++i) {
+        const float top = headerHeight + static_cast<float>(i - topRow) * rowHeight;
+        float left = 0;
+        const auto& cells = rows[i]->cells;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const float width = columns[c].width;
+            cells[c]->localRect = {left, top, left + width, top + rowHeight};
+            left += width;
+        }
+    }
+}
+
+void UI_MultiColumnTree::LeaveView(UI_MultiColumnTreeRow& row) {
+    row.inView = false;
+    for (const auto& cell : row.cells) cell->parent = nullptr;
+    row.cells.clear();
+}
+
+void UI_MultiColumnTree::EnterView(UI_MultiColumnTreeRow& row) {
+    row.cells.reserve(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        boost::intrusive_ptr<UI_Container> cell(new UI_Container());
+        cell->parent = this;
+        cell->shown = true;
+        row.cells.push_back(std::move(cell));
+    }
+    row.inView = true;
+}
+
+void UI_MultiColumnTree::ScrollTo(std::size_t top) {
+    topRow = ClampTopRow(top);
+    Arrange();
+}
+
+void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers) {
+    const bool multiple = (flags & kSingleSelection) == 0;
+    const bool shift = multiple && modifiers.Has(kModifierShift);
+    const bool control = multiple && modifiers.Has(kModifierControl);
+    if (index >= rows.size()) {
+        // A click below the last row clears the selection, unless it was meant to extend it.
+        if (shift || control) return;
+        ClearSelection();
+        hasAnchor = false;
+    } else if (shift) {
+        const std::size_t from = hasAnchor ? anchor : index;
+        if (!control) ClearSelection();
+        for (std::size_t i = std::min(from, index); i <= std::max(from, index); ++i) Select(i, true);
+        if (!hasAnchor) anchor = index;
+        hasAnchor = true;
+    } else if (control) {
+        Select(index, !rows[index]->selected);
+        anchor = index;
+        hasAnchor = true;
+    } else {
+        ClearSelection();
+        Select(index, true);
+        anchor = index;
+        hasAnchor = true;
+    }
+    // Every click is reported, also one that leaves the selection as it was.
+    ReportSelection();
+}
+
+void UI_MultiColumnTree::DoubleClick(std::size_t index, PointT<float> point,
+                                     Flags<unsigned char> modifiers) {
+    Click(index, modifiers);
+    // The selection callback may have replaced the rows.
+    if (index >= rows.size()) return;
+    const RowPtr row = rows[index];
+    const auto callback = doubleClickCallback;
+    constexpr unsigned long kClickCount = 2;
+    if (callback && !callback->empty()) (*callback)(row, point, modifiers, kClickCount);
+}
+
+void UI_MultiColumnTree::Select(std::size_t index, bool select) {
+    rows[index]->selected = select;
+    if (select) {
+        selected.insert(index);
+    } else {
+        selected.erase(index);
+    }
+}
+
+void UI_MultiColumnTree::ClearSelection() {
+    for (const std::size_t i : selected) rows[i]->selected = false;
+    selected.clear();
+}
+
+void UI_MultiColumnTree::ReportSelection() const {
+    const auto callback = selectionCallback;
+    if (!callback || callback->empty()) return;
+    RowList list;
+    for (const std::size_t i : selected) list.push_back(rows[i]);
+    (*callback)(list);
+}

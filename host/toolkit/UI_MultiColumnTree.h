@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <set>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "host/toolkit/UI_Container.h"
+#include "host/toolkit/UI_MultiColumnTreeHeaderRow.h"
+#include "host/toolkit/UI_MultiColumnTreeRow.h"
+
+// A list of rows in columns under a header, scrolled by whole rows. The tree fills nothing
+// itself: it tells its owner when a row comes into view, hands out the row's empty cell views
+// to fill, and drops them when the row leaves. Rows come into view when the tree lays out,
+// paints or scrolls, never while they are being appended.
+class UI_MultiColumnTree : public UI_Container {
+public:
+    using RowPtr = boost::intrusive_ptr<UI_MultiColumnTreeRow>;
+    using RowList = std::list<RowPtr>;
+    using RowVisibilityChangedCallback = boost::function<void(const RowPtr&)>;
+    using RowsSelectionChangedCallback = boost::function<void(const RowList&)>;
+    using RowDoubleClickedCallback =
+        boost::function<void(const RowPtr&, const PointT<float>&, Flags<unsigned char>, unsigned long)>;
+
+    // Init flag: a click always selects one row, whatever the modifiers.
+    static constexpr unsigned kSingleSelection = 1;
+
+    UI_MultiColumnTree(int columnCount, float rowHeight);
+
+    static float GetDefaultRowHeight() noexcept { return 18.0f; }
+
+    void Init(unsigned flags);
+
+    // Appends a row at the end, empty and out of view until the next layout, paint or scroll.
+    // moreToCome tells that the caller is appending a batch. This tree is flat: a parent row
+    // is refused.
+    RowPtr CreateAndAppendRow(const RowPtr& parent, bool moreToCome, bool expanded);
+    // Drops every row and the selection; with notify the selection's end is reported.
+    void RemoveAllRows(bool notify);
+
+    float GetRowHeight() const;
+    int GetColumnCount() const noexcept { return static_cast<int>(columns.size()); }
+    // True while the row is in the viewport, from the moment the tree reported it.
+    bool IsRowVisible(const RowPtr& row) const;
+    // The selected rows, in row order, appended to rows.
+    void GetSelectedRows(RowList& rows) const;
+    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> GetHeaderRow() const;
+
+    void SetRowVisibilityChangedCallback(boost::shared_ptr<RowVisibilityChangedCallback> callback);
+    void SetRowsSelectionChangedCallback(boost::shared_ptr<RowsSelectionChangedCallback> callback);
+    void SetRowDoubleClickedCallback(boost::shared_ptr<RowDoubleClickedCallback> callback);
+
+    // UI_NodeBase:
+    void UI_Draw(Inkvane* context) const override;
+    void UI_Layout() override;
+
+    static constexpr float kFirstColumnWidth = 40.0f;
+    static constexpr float kColumnWidth = 100.0f;
+
+protected:
+    ~UI_MultiColumnTree() override;
+
+private:
+    friend class UI_MultiColumnTreeHeaderRow;
+    friend class host::TreeDriver;
+
+    struct RowRange {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool Contains(std::size_t i) const noexcept { return i >= begin && i < end; }
+    };
+
+    void AttachHeader(UI_MultiColumnTreeHeaderRow* newHeader);
+    UI_MultiColumnTreeColumn* ColumnOf(const UI_MultiColumnTreeColumn* column);
+    void ColumnWidthChanged(int column, float oldWidth);
+
+    float HeaderHeight() const noexcept;
+    RectF Viewport() const noexcept;
+    std::size_t FullyVisibleRows() const noexcept;
+    std::size_t ClampTopRow(std::size_t top) const noexcept;
+    RowRange RangeInViewport() const noexcept;
+    // Brings the viewport's rows into view and out of it, placing the header and cells, then
+    // reports the rows that came into view.
+    void Arrange();
+    void PlaceCells();
+    void LeaveView(UI_MultiColumnTreeRow& row);
+    void EnterView(UI_MultiColumnTreeRow& row);
+    void ScrollTo(std::size_t top);
+
+    void Click(std::size_t index, Flags<unsigned char> modifiers);
+    void DoubleClick(std::size_t index, PointT<float> point, Flags<unsigned char> modifiers);
+    void Select(std::size_t index, bool selected);
+    void ClearSelection();
+    void ReportSelection() const;
+
+    float rowHeight;
+    unsigned flags = 0;
+    std::vector<UI_MultiColumnTreeColumn> columns;
+    std::vector<RowPtr> rows;
+    std::set<std::size_t> selected;
+    std::size_t anchor = 0;
+    bool hasAnchor = false;
+    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> header;
+    boost::shared_ptr<RowVisibilityChangedCallback> visibilityCallback;
+    boost::shared_ptr<RowsSelectionChangedCallback> selectionCallback;
+    boost::shared_ptr<RowDoubleClickedCallback> doubleClickCallback;
+    std::size_t topRow = 0;
+    RowRange inView;
+};

@@ -1,0 +1,116 @@
+#include "host/toolkit/UI_MultiColumnTreeHeaderRow.h"
+
+#include <algorithm>
+
+#include "host/core/CallLog.h"
+#include "host/draw/Inkvane.h"
+#include "host/toolkit/UI_MultiColumnTree.h"
+#include "host/toolkit/UI_StaticText.h"
+
+namespace {
+
+constexpr Color kHeaderBackground{0xe8, 0xe8, 0xe8};
+constexpr Color kHeaderSeparator{0xb0, 0xb0, 0xb0};
+constexpr Color kSortIndicator{0x60, 0x60, 0x60};
+constexpr float kTextInset = 4.0f;
+constexpr float kSeparatorInset = 3.0f;
+
+std::int64_t ColumnIndex(const UI_MultiColumnTreeColumn* column) {
+    return column ? column->GetIndex() : -1;
+}
+
+}  // namespace
+
+UI_MultiColumnTreeHeaderRow::UI_MultiColumnTreeHeaderRow(
+    const boost::intrusive_ptr<UI_MultiColumnTree>& owner)
+    : tree(nullptr) {
+    host::RecordCall("UI_MultiColumnTreeHeaderRow", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)},
+                              {"tree", host::ObjectName(owner.get())}};
+    });
+    if (!owner) throw host::HostError("UI_MultiColumnTreeHeaderRow: no tree");
+    // Last, so that nothing can fail once the tree holds this header.
+    owner->AttachHeader(this);
+}
+
+UI_MultiColumnTreeColumn* UI_MultiColumnTreeHeaderRow::GetColumnAt(int k) const {
+    host::RecordCall("GetColumnAt", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)}, {"column", std::int64_t{k}}};
+    });
+    if (!tree || k < 0 || k >= tree->GetColumnCount()) return nullptr;
+    return &tree->columns[static_cast<std::size_t>(k)];
+}
+
+void UI_MultiColumnTreeHeaderRow::SetColumnName(UI_MultiColumnTreeColumn* column,
+                                                const UString& name) {
+    host::RecordCall("SetColumnName", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)},
+                              {"column", ColumnIndex(column)},
+                              {"name", host::ToUTF8(name)}};
+    });
+    UI_MultiColumnTreeColumn* own = tree ? tree->ColumnOf(column) : nullptr;
+    if (!own) throw host::HostError("SetColumnName: not a column of this header");
+    own->name = name;
+}
+
+void UI_MultiColumnTreeHeaderRow::SetColumnWidth(UI_MultiColumnTreeColumn* column, float width) {
+    host::RecordCall("SetColumnWidth", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)},
+                              {"column", ColumnIndex(column)},
+                              {"width", double{width}}};
+    });
+    UI_MultiColumnTreeColumn* own = tree ? tree->ColumnOf(column) : nullptr;
+    if (!own) throw host::HostError("SetColumnWidth: not a column of this header");
+    const float oldWidth = own->width;
+    own->width = std::max(0.0f, width);
+    if (own->width != oldWidth) tree->ColumnWidthChanged(own->index, oldWidth);
+}
+
+void UI_MultiColumnTreeHeaderRow::ShowSortIndicator(bool show) {
+    host::RecordCall("ShowSortIndicator", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)}, {"show", show}};
+    });
+    sortIndicator = show;
+}
+
+float UI_MultiColumnTreeHeaderRow::GetDesiredHeight() const {
+    host::RecordCall("GetDesiredHeight",
+                     [&] { return host::CallArgs{{"header", host::ObjectName(this)}}; });
+    return kDesiredHeight;
+}
+
+void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
+    const float width = PlacedRect().Width();
+    const float height = PlacedRect().Height();
+    context->FillRect({0, 0, width, height}, kHeaderBackground);
+    context->FillRect({0, height - 1, width, height}, kHeaderSeparator);
+    if (tree) {
+        const host::FontSpec font = UI_StaticText::DefaultFont();
+        const float textTop = (height - UI_StaticText::LineHeight(font)) / 2;
+        float left = 0;
+        for (const auto& column : tree->columns) {
+            const float right = left + column.width;
+            context->Push(0, 0, {left, 0, right, height});
+            if (!column.name.empty()) {
+                context->DrawText(column.name, {left + kTextInset, textTop}, font,
+                                  UI_StaticText::DefaultTextColor());
+            }
+            // The tree sorts by its first column; the mark sits at that column's right end.
+            if (sortIndicator && column.index == 0) {
+                context->FillRect({right - 12, height / 2 - 2, right - 5, height / 2 + 2},
+                                  kSortIndicator);
+            }
+            context->Pop();
+            context->FillRect({right - 1, kSeparatorInset, right, height - kSeparatorInset},
+                              kHeaderSeparator);
+            left = right;
+        }
+    }
+    UI_Node::UI_Draw(context);
+}
+
+host::NodeDescription UI_MultiColumnTreeHeaderRow::DescribeForTesting() const {
+    host::NodeDescription description;
+    description.kind = "header";
+    return description;
+}

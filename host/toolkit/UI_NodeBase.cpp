@@ -1,0 +1,158 @@
+#include "host/toolkit/UI_NodeBase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/core/CallLog.h"
+#include "host/draw/Inkvane.h"
+
+namespace host {
+
+std::string JsonQuote(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    quoted += escaped;
+                } else {
+                    quoted += c;
+                }
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string NodeDescription::ToJson() const {
+    std::string json = "{\"kind\":" + JsonQuote(kind);
+    if (hasText) json += ",\"text\":" + JsonQuote(text);
+    if (image) json += ",\"image\":" + JsonQuote(ObjectName(image));
+    return json + "}";
+}
+
+}  // namespace host
+
+namespace {
+
+host::CallArgs RectArgs(const void* node, const RectF& r) {
+    return {{"node", host::ObjectName(node)}, {"left", double{r.left}}, {"top", double{r.top}},
+            {"right", double{r.right}}, {"bottom", double{r.bottom}}};
+}
+
+}  // namespace
+
+void UI_NodeBase::UI_SetLocalRectF(const RectF& rect) {
+    host::RecordCall("UI_SetLocalRectF", [&] { return RectArgs(this, rect); });
+    localRect = rect;
+}
+
+RectF UI_NodeBase::UI_GetLocalRectF(bool inParent) const {
+    host::RecordCall("UI_GetLocalRectF", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}, {"inParent", inParent}};
+    });
+    if (inParent) return localRect;
+    return {0, 0, localRect.Width(), localRect.Height()};
+}
+
+void UI_NodeBase::UI_Show(bool show) {
+    host::RecordCall("UI_Show", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}, {"show", show}};
+    });
+    shown = show;
+}
+
+bool UI_NodeBase::UI_IsShown() const {
+    host::RecordCall("UI_IsShown", [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    return shown;
+}
+
+void UI_NodeBase::UI_SetDisabled(bool disable) {
+    host::RecordCall("UI_SetDisabled", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}, {"disabled", disable}};
+    });
+    disabled = disable;
+}
+
+bool UI_NodeBase::UI_IsDisabled() const {
+    host::RecordCall("UI_IsDisabled",
+                     [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    return disabled;
+}
+
+void UI_NodeBase::UI_Draw(Inkvane*) const {}
+
+void UI_NodeBase::UI_Layout() {}
+
+host::NodeDescription UI_NodeBase::DescribeForTesting() const { return {}; }
+
+UI_Node::~UI_Node() {
+    for (const auto& child : children) child->parent = nullptr;
+}
+
+void UI_Node::ChildPushBack(const boost::intrusive_ptr<UI_NodeBase>& child) {
+    host::RecordCall("ChildPushBack", [&] {
+        return host::CallArgs{{"parent", host::ObjectName(this)},
+                              {"child", host::ObjectName(child.get())}};
+    });
+    AdoptChild(child);
+}
+
+void UI_Node::AdoptChild(const boost::intrusive_ptr<UI_NodeBase>& child) {
+    if (!child) throw host::HostError("ChildPushBack: null child");
+    for (const UI_NodeBase* n = this; n; n = n->parent) {
+        if (n == child.get()) throw host::HostError("ChildPushBack: a node cannot hold its ancestor");
+    }
+    // Keep the child alive while it moves from its old parent.
+    const boost::intrusive_ptr<UI_NodeBase> keep = child;
+    if (auto* oldParent = dynamic_cast<UI_Node*>(child->parent)) oldParent->DetachChild(child.get());
+    children.push_back(child);
+    child->parent = this;
+}
+
+void UI_Node::ChildRemoveAll() {
+    host::RecordCall("ChildRemoveAll", [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    // Move the list out first: a child's destructor may reach back into this node.
+    auto removed = std::move(children);
+    children.clear();
+    for (const auto& child : removed) child->parent = nullptr;
+}
+
+void UI_Node::DetachChild(const UI_NodeBase* child) noexcept {
+    const auto it = std::find_if(children.begin(), children.end(),
+                                 [child](const auto& c) { return c.get() == child; });
+    if (it == children.end()) return;
+    (*it)->parent = nullptr;
+    children.erase(it);
+}
+
+void UI_Node::UI_Draw(Inkvane* context) const { DrawChildren(context); }
+
+void UI_Node::DrawChildren(Inkvane* context) const {
+    // A child drawn by the module may change this list; draw from a snapshot.
+    const auto snapshot = children;
+    for (const auto& child : snapshot) {
+        if (!child->shown) continue;
+        const RectF& r = child->localRect;
+        context->Push(r.left, r.top, r);
+        child->UI_Draw(context);
+        context->Pop();
+    }
+}
+
+void UI_Node::UI_Layout() {
+    const auto snapshot = children;
+    for (const auto& child : snapshot) child->UI_Layout();
+}
+
+float GetViewScaleFactor(const UI_NodeBase* node) {
+    host::RecordCall("GetViewScaleFactor",
+                     [&] { return host::CallArgs{{"node", host::ObjectName(node)}}; });
+    return 1.0f;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "host/core/RefCounted.h"
+#include "host/draw/Geometry.h"
+
+class Inkvane;
+class UI_MultiColumnTree;
+
+namespace host {
+
+// What a node shows, as the host program dumps it: {"kind":"text","text":"12:00"}.
+struct NodeDescription {
+    std::string kind = "node";
+    std::string text;            // UTF-8; for nodes that show a text
+    const void* image = nullptr;  // the bitmap an icon node draws
+    bool hasText = false;
+
+    std::string ToJson() const;
+};
+
+// Quotes and escapes text as a JSON string.
+std::string JsonQuote(const std::string& text);
+
+}  // namespace host
+
+// The root of every toolkit node: a reference-counted rectangle in its parent's coordinates that
+// can be shown, hidden and disabled. Nodes start hidden; whoever creates a node shows it.
+class UI_NodeBase : public RefCountedObject {
+public:
+    UI_NodeBase(const UI_NodeBase&) = delete;
+    UI_NodeBase& operator=(const UI_NodeBase&) = delete;
+
+    UI_NodeBase* GetParentNode() const noexcept { return parent; }
+
+    void UI_SetLocalRectF(const RectF& rect);
+    // With inParent false the node's own bounds (0, 0, width, height); with true its rectangle
+    // in the parent's coordinates.
+    RectF UI_GetLocalRectF(bool inParent) const;
+
+    void UI_Show(bool show);
+    bool UI_IsShown() const;
+    void UI_SetDisabled(bool disabled);
+    bool UI_IsDisabled() const;
+
+    // Draws the node in its own coordinates; the caller has translated and clipped the context.
+    virtual void UI_Draw(Inkvane* context) const;
+    // Called by the host before a paint, parents before children.
+    virtual void UI_Layout();
+
+    virtual host::NodeDescription DescribeForTesting() const;
+
+protected:
+    UI_NodeBase() = default;
+    ~UI_NodeBase() override = default;
+
+    // The host's own placement of a node, which no module asked for and which is not recorded.
+    void PlaceNode(const RectF& rect) noexcept { localRect = rect; }
+    const RectF& PlacedRect() const noexcept { return localRect; }
+    bool IsShownNode() const noexcept { return shown; }
+
+private:
+    friend class UI_Node;
+    friend class UI_MultiColumnTree;
+
+    UI_NodeBase* parent = nullptr;
+    RectF localRect;
+    bool shown = false;
+    bool disabled = false;
+};
+
+// A node with children. It holds a reference to each child, so a child lives while its parent
+// holds it; it draws and lays out its shown children in order.
+class UI_Node : public UI_NodeBase {
+public:
+    UI_Node() = default;
+
+    // Appends child, taking a reference; a child that had another parent leaves it first.
+    void ChildPushBack(const boost::intrusive_ptr<UI_NodeBase>& child);
+    void ChildRemoveAll();
+    const std::vector<boost::intrusive_ptr<UI_NodeBase>>& GetChildren() const noexcept {
+        return children;
+    }
+
+    // UI_NodeBase:
+    void UI_Draw(Inkvane* context) const override;
+    void UI_Layout() override;
+
+protected:
+    ~UI_Node() override;
+
+    // The host's own adoption of a child, not recorded.
+    void AdoptChild(const boost::intrusive_ptr<UI_NodeBase>& child);
+    void DrawChildren(Inkvane* context) const;
+
+private:
+    void DetachChild(const UI_NodeBase* child) noexcept;
+
+    std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
+};
+
+// The scale between view units and device pixels for a node; this host draws at 1:1.
+float GetViewScaleFactor(const UI_NodeBase* node);

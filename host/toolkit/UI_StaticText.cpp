@@ -1,0 +1,49 @@
+#include "host/toolkit/UI_StaticText.h"
+
+#include "host/core/CallLog.h"
+
+namespace {
+
+// DejaVu Sans's ascent plus descent, as a fraction of its size.
+constexpr float kLineHeightRatio = 1.17f;
+
+}  // namespace
+
+void UI_StaticText::SetValue(const UString& newValue) {
+    host::RecordCall("UI_StaticText::SetValue", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}, {"value", host::ToUTF8(newValue)}};
+    });
+    value = newValue;
+}
+
+UString UI_StaticText::GetValue() const {
+    host::RecordCall("UI_StaticText::GetValue",
+                     [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    return value;
+}
+
+host::FontSpec UI_StaticText::DefaultFont() { return host::FontSpec{"DejaVu Sans", 12.0f, false}; }
+
+Color UI_StaticText::DefaultTextColor() { return Color{0x1e, 0x1e, 0x1e}; }
+
+float UI_StaticText::LineHeight(const host::FontSpec& font) { return font.size * kLineHeightRatio; }
+
+void UI_StaticText::UI_Draw(Inkvane* context) const {
+    const RectF bounds{0, 0, PlacedRect().Width(), PlacedRect().Height()};
+    if (!value.empty()) {
+        const host::FontSpec font = DefaultFont();
+        context->Push(0, 0, bounds);
+        context->DrawText(value, {0, (bounds.Height() - LineHeight(font)) / 2}, font,
+                          DefaultTextColor());
+        context->Pop();
+    }
+    UI_Node::UI_Draw(context);
+}
+
+host::NodeDescription UI_StaticText::DescribeForTesting() const {
+    host::NodeDescription description;
+    description.kind = "text";
+    description.text = host::ToUTF8(value);
+    description.hasText = true;
+    return description;
+}

@@ -1,0 +1,43 @@
+#include "host/draw/Font.h"
+
+#include "host/core/CallLog.h"
+#include "host/draw/SupplierInterface.h"
+
+namespace {
+
+constexpr const char* kUIFontFamily = "DejaVu Sans";
+constexpr const char* kMonospacedFontFamily = "DejaVu Sans Mono";
+constexpr float kUIFontSize = 12.0f;
+
+}  // namespace
+
+UString GetFontName(int n) {
+    host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
+    switch (n) {
+        case 0: return host::FromUTF8(kUIFontFamily);
+        case 1: return host::FromUTF8(kMonospacedFontFamily);
+        default: return UString();
+    }
+}
+
+Font Font::GetFont(FontID id) {
+    host::RecordCall("Font::GetFont", [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });
+    return Font(host::FontSpec{kUIFontFamily, kUIFontSize, id == kFont_Bold});
+}
+
+boost::intrusive_ptr<FontInterface> Font::CreateDrawFont(SupplierInterface* supplier,
+                                                         float scale) const {
+    host::RecordCall("Font::CreateDrawFont", [&] {
+        return host::CallArgs{{"font", spec.family + (spec.bold ? " Bold" : "")},
+                              {"supplier", host::ObjectName(supplier)},
+                              {"scale", double{scale}}};
+    });
+    host::FontSpec scaled = spec;
+    if (scale != 0) scaled.size *= scale;
+    if (!supplier) supplier = host::DrawSupplier::Default();
+    // The host's own supplier converts without recording a second call; another supplier is
+    // asked through its interface like any caller would.
+    if (auto* own = dynamic_cast<host::DrawSupplier*>(supplier)) return own->FontFor(scaled);
+    return supplier->MakeFont(host::FromUTF8(scaled.family),
+                              scaled.bold ? kFontStyleBold : kFontStyleNormal, scaled.size);
+}

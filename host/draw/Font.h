@@ -1,0 +1,38 @@
+#pragma once
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "host/core/UString.h"
+#include "host/draw/FontInterface.h"
+#include "host/draw/Inkvane.h"
+
+class SupplierInterface;
+
+// The toolkit's fonts, by id.
+enum FontID {
+    kFont_Normal,
+    kFont_Bold,
+};
+
+// The toolkit's font name number n: 0 is the UI font, 1 its monospaced companion; any other
+// number gives an empty name. Glyphs the UI font lacks (Japanese, for one) come from fontconfig's
+// fallback.
+UString GetFontName(int n);
+
+// A toolkit font: a family, size and weight that a drawing supplier turns into a drawing font.
+class Font {
+public:
+    static Font GetFont(FontID id);
+
+    // The supplier's drawing font for this font, its size multiplied by scale; a scale of 0 means
+    // no scaling. A null supplier means the host's own.
+    boost::intrusive_ptr<FontInterface> CreateDrawFont(SupplierInterface* supplier,
+                                                       float scale) const;
+
+    const host::FontSpec& Spec() const noexcept { return spec; }
+
+private:
+    explicit Font(host::FontSpec spec) : spec(std::move(spec)) {}
+
+    host::FontSpec spec;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "host/draw/FontInterface.h"
+#include "host/draw/TextShaper.h"
+
+namespace host {
+
+// The drawing supplier's font: adds up cached per-character advances instead of shaping each
+// text, which the shaper's settings make equal to the drawn width.
+class PangoFont : public FontInterface {
+public:
+    explicit PangoFont(std::shared_ptr<const TextShaper> shaper);
+
+    // FontInterface:
+    float MeasureText(const UString& text) const override;
+    FontSpec Spec() const override { return shaper->Font(); }
+    float LineHeight() const override { return shaper->LineHeight(); }
+
+private:
+    std::shared_ptr<const TextShaper> shaper;
+};
+
+}  // namespace host

@@ -1,0 +1,98 @@
+#include "host/draw/Renderer.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "host/draw/Inkvane.h"
+#include "host/draw/TextShaper.h"
+
+namespace host {
+namespace {
+
+void SetColor(cairo_t* cr, Color color, double alpha = 1.0) {
+    cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, alpha);
+}
+
+// A cairo surface over an image's pixels; cairo's ARGB32 rows of a given width have no padding,
+// so the host's pixel vector is usable as it is. Cairo only reads it.
+cairo_surface_t* SurfaceOver(const Image& image) {
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
+    return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.width,
+                                               image.height, image.width * 4);
+}
+
+struct OpPainter {
+    cairo_t* cr;
+
+    void operator()(const FillRectOp& op) const {
+        SetColor(cr, op.color, op.alpha / 255.0);
+        cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.Width(), op.rect.Height());
+        cairo_fill(cr);
+    }
+    void operator()(const StrokeRectOp& op) const {
+        // The stroke lies inside the rectangle, as a view's border does.
+        const double half = op.width / 2.0;
+        SetColor(cr, op.color);
+        cairo_set_line_width(cr, op.width);
+        cairo_rectangle(cr, op.rect.left + half, op.rect.top + half, op.rect.Width() - op.width,
+                        op.rect.Height() - op.width);
+        cairo_stroke(cr);
+    }
+    void operator()(const TextOp& op) const {
+        TextShaper::For(op.font)->Draw(cr, ToUTF8(op.text), op.origin, op.color);
+    }
+    void operator()(const ImageOp& op) const {
+        if (!op.image || op.image->width <= 0 || op.image->height <= 0 ||
+            op.image->pixels.size() <
+                static_cast<std::size_t>(op.image->width) * op.image->height) {
+            return;
+        }
+        cairo_surface_t* source = SurfaceOver(*op.image);
+        cairo_set_source_surface(cr, source, op.origin.x, op.origin.y);
+        cairo_paint_with_alpha(cr, op.opacity);
+        cairo_surface_destroy(source);
+    }
+};
+
+}  // namespace
+
+Image RenderToImage(const Inkvane& context, int width, int height, float scale) {
+    Image image;
+    image.width = width > 0 ? width : 0;
+    image.height = height > 0 ? height : 0;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    if (image.pixels.empty()) return image;
+
+    cairo_surface_t* surface = SurfaceOver(image);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    for (const DrawOp& op : context.Ops()) {
+        if (op.clip.IsEmpty()) continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, op.clip.left, op.clip.top, op.clip.Width(), op.clip.Height());
+        cairo_clip(cr);
+        std::visit(OpPainter{cr}, op.op);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+void WritePNG(const Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+        throw std::runtime_error("cannot write an empty image to " + path);
+    }
+    cairo_surface_t* surface = SurfaceOver(image);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+}
+
+}  // namespace host

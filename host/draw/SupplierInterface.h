@@ -1,0 +1,45 @@
+#pragma once
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "host/core/UString.h"
+#include "host/draw/FontInterface.h"
+#include "host/draw/Inkvane.h"
+
+// Font styles that MakeFont understands.
+constexpr int kFontStyleNormal = 0;
+constexpr int kFontStyleBold = 1;
+
+// The drawing supplier: the source of the fonts that drawing contexts draw and measure with.
+class SupplierInterface {
+public:
+    virtual ~SupplierInterface() = default;
+
+    // A font of the named family, style and size in view units; null when the supplier has no
+    // such font (an empty name or a size that is not positive).
+    virtual boost::intrusive_ptr<FontInterface> MakeFont(const UString& fontName, int style,
+                                                         float size) = 0;
+};
+
+namespace host {
+
+// The host's one drawing supplier. Its fonts measure with pango, and the measurements of each
+// family, weight and size are shared by every font made for them.
+class DrawSupplier : public SupplierInterface {
+public:
+    static DrawSupplier* Default();
+
+    DrawSupplier() = default;
+    DrawSupplier(const DrawSupplier&) = delete;
+    DrawSupplier& operator=(const DrawSupplier&) = delete;
+
+    // The font for spec, or null as MakeFont gives it; for the host's own conversions, so it
+    // records nothing.
+    boost::intrusive_ptr<FontInterface> FontFor(const FontSpec& spec);
+
+    // SupplierInterface:
+    boost::intrusive_ptr<FontInterface> MakeFont(const UString& fontName, int style,
+                                                 float size) override;
+};
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/draw/Geometry.h"
+#include "host/draw/Inkvane.h"
+
+struct _cairo;
+
+namespace host {
+
+// Lays out text with pango in the one way that both measuring and drawing use: no kerning, no
+// ligatures, unhinted metrics and unrounded glyph positions. With those, a line's width is the sum
+// of its characters' advances, so a width added up from cached advances matches the drawn text.
+class TextShaper {
+public:
+    // The shared shaper for font; every font and every drawing of that spec uses it, so each
+    // character is measured once. UI thread only.
+    static std::shared_ptr<const TextShaper> For(const FontSpec& font);
+
+    explicit TextShaper(const FontSpec& font);
+    ~TextShaper();
+    TextShaper(const TextShaper&) = delete;
+    TextShaper& operator=(const TextShaper&) = delete;
+
+    const FontSpec& Font() const noexcept { return font; }
+
+    // The advance of one character, laid out alone; measured once and then cached. Fallback
+    // fonts (CJK and the like) are chosen by fontconfig as they would be when drawing.
+    float Advance(char32_t codePoint) const;
+    // The height of one line of text: the line box that drawn text's origin is the top-left of.
+    float LineHeight() const noexcept { return lineHeight; }
+    // The logical width of the whole text laid out as one line, as it is drawn.
+    float LayoutWidth(std::string_view utf8) const;
+
+    // Draws one line with its line box's top-left at origin, in the cairo context's user space.
+    void Draw(_cairo* cr, std::string_view utf8, PointT<float> origin, Color color) const;
+
+private:
+    struct Pango;
+
+    FontSpec font;
+    std::unique_ptr<Pango> pango;
+    float lineHeight = 0;
+    mutable std::unordered_map<char32_t, float> advances;
+};
+
+}  // namespace host

@@ -1,0 +1,8 @@
+#pragma once
+
+// The toolkit's base of controls; here, the defaults its controls share.
+class UI_ControlView {
+public:
+    // The size, in view units, of the text controls draw when nothing else is set.
+    static float DefaultTextSize();
+};

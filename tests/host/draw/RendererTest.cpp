@@ -1,0 +1,98 @@
+#include "host/draw/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "PixelTestUtil.h"
+#include "host/draw/ColorManager.h"
+#include "host/draw/DC.h"
+#include "host/draw/Font.h"
+#include "host/draw/Inkvane.h"
+
+namespace {
+
+constexpr std::uint32_t kOpaqueBackground = 0xFFECECEC;
+
+bool IsDark(std::uint32_t pixel) {
+    const Argb p = Unpack(pixel);
+    return p.a > 200 && p.r < 100 && p.g < 100 && p.b < 100;
+}
+
+}  // namespace
+
+TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
+    Inkvane context(nullptr, {0, 0, 120, 40});
+    DC dc(&context, 1.0f);
+    dc.FillRect({0, 0, 120, 40}, ColorManager::GetColor(kColor_WindowBackground), 255);
+    context.Push(4, 4, {0, 0, 120, 40});
+    dc.DrawImage(Bitmap::GetBitmap(kEventsInfoNormalDecal, nullptr), {0, 0}, 1.0f);
+    context.Pop();
+    const host::FontSpec font = Font::GetFont(kFont_Normal).Spec();
+    context.DrawText(u"Events", {30, 10}, font, {0, 0, 0});
+
+    const host::Image image = host::RenderToImage(context, 120, 40);
+    ASSERT_EQ(image.width, 120);
+    ASSERT_EQ(image.height, 40);
+    EXPECT_EQ(image.At(1, 1), kOpaqueBackground);
+    EXPECT_EQ(image.At(119, 39), kOpaqueBackground);
+    EXPECT_EQ(image.At(3, 12), kOpaqueBackground);  // just left of the icon
+
+    const Argb iconBody = Unpack(image.At(4 + 5, 4 + 12));
+    EXPECT_EQ(iconBody.a, 255);
+    EXPECT_GT(iconBody.b, iconBody.r + 60);
+    EXPECT_EQ(image.At(4 + 8, 4 + 9), 0xFFFFFFFFu);  // the white stroke of the "i"
+
+    int dark = 0, darkOutsideText = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 22; x < 120; ++x) {
+            if (!IsDark(image.At(x, y))) continue;
+            ++dark;
+            if (x < 30 || y < 10 || y > 10 + 16) ++darkOutsideText;
+        }
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(darkOutsideText, 0);
+}
+
+TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
+    Inkvane context(nullptr, {0, 0, 40, 40});
+    context.Push(0, 0, {0, 0, 10, 10});
+    context.FillRect({0, 0, 40, 40}, {255, 0, 0});
+    context.Pop();
+    context.FillRect({20, 0, 30, 10}, {255, 255, 255}, 128);
+    context.DrawImage(Bitmap::GetBitmap(kEventsErrorNormalDecal, nullptr).Image(), {0, 20}, 0.5f);
+
+    const host::Image image = host::RenderToImage(context, 40, 40);
+    EXPECT_EQ(image.At(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(image.At(15, 5), 0u);  // outside the clip
+    const Argb half = Unpack(image.At(25, 5));
+    EXPECT_NEAR(half.a, 128, 1);
+    EXPECT_EQ(half.r, half.a);  // premultiplied white
+    EXPECT_NEAR(Unpack(image.At(8, 28)).a, 128, 1);
+
+    const host::Image doubled = host::RenderToImage(context, 80, 80, 2.0f);
+    EXPECT_EQ(doubled.At(19, 19), 0xFFFF0000u);
+    EXPECT_EQ(doubled.At(21, 19), 0u);
+    EXPECT_NEAR(Unpack(doubled.At(16, 56)).a, 128, 1);
+}
+
+TEST(RendererTest, WritesPngAndReportsFailure) {
+    Inkvane context(nullptr, {0, 0, 8, 8});
+    context.FillRect({0, 0, 8, 8}, {10, 20, 30});
+    const host::Image image = host::RenderToImage(context, 8, 8);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("renderer_test_" + std::to_string(::getpid()) + ".png");
+    host::WritePNG(image, path.string());
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::filesystem::remove(path);
+
+    EXPECT_THROW(host::WritePNG(image, "/nonexistent-dir/out.png"), std::runtime_error);
+    EXPECT_THROW(host::WritePNG(host::Image{}, path.string()), std::runtime_error);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "host/core/UString.h"
+
+// Message box flags: the buttons offered, and the icon.
+constexpr unsigned kMessageBox_OK = 0x0;
+constexpr unsigned kMessageBox_OKCancel = 0x1;
+constexpr unsigned kMessageBox_Information = 0x2;
+
+// Shows a modal message box and returns the button chosen. The host runs headless unless its
+// program installs a presenter, so by default nobody chooses and defaultResult is returned.
+int MessageBoxW(const UString& text, const UString& caption, unsigned flags, int defaultResult);
+
+namespace host {
+
+struct MessageBoxRecord {
+    UString caption;
+    UString text;
+    unsigned flags = 0;
+};
+
+// Every message box shown since start (or since ClearMessageBoxes), in order.
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
+
+// Lets the host program show boxes for real and return the user's choice; null restores the
+// headless default.
+using MessageBoxPresenter = int (*)(const MessageBoxRecord& box, int defaultResult);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
+}  // namespace host

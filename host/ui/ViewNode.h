@@ -1,0 +1,40 @@
+#pragma once
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "host/toolkit/UI_SubView.h"
+
+namespace host {
+
+// The toolkit node behind a framework view. It spans its parent view's client area, so that the
+// nodes a module adds to its view are placed in the coordinates its view rectangles use. It draws
+// nothing itself and hides what it holds while its view is hidden. The framework places, shows
+// and links these nodes itself, without going through the module-facing calls.
+class ViewNode : public UI_SubView {
+public:
+    static boost::intrusive_ptr<ViewNode> Make();
+
+    void SetViewShown(bool shown) noexcept { viewShown = shown; }
+    bool IsViewShown() const noexcept { return viewShown; }
+    void Place(const RectF& rect) noexcept { PlaceNode(rect); }
+    RectF Placement() const noexcept { return PlacedRect(); }
+
+    // Makes child the last child of this node.
+    void Attach(const boost::intrusive_ptr<ViewNode>& child);
+    // Takes child out of whatever node holds it.
+    static void Detach(const boost::intrusive_ptr<ViewNode>& child) noexcept;
+
+    // UI_NodeBase:
+    void UI_Draw(Inkvane* context) const override;
+    NodeDescription DescribeForTesting() const override;
+
+protected:
+    ~ViewNode() override = default;
+
+private:
+    ViewNode() = default;
+
+    bool viewShown = false;
+};
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "host/core/UString.h"
+
+// What kind of window a window class makes.
+enum WindowClassType {
+    kWindowClassType_Document = 0,
+    kWindowClassType_Panel = 1,
+};
+
+// The Events window's type, and the identifiers of a handler's one default window.
+extern const U8String kEventsWindowTypeID;
+inline constexpr unsigned long kDefaultWindowID = 1;
+inline constexpr unsigned long kDefaultWindowContextID = 0;
+
+// The workspace's window registry: a window class ties a window type to the handler that makes
+// its panel; a window is an entry of that type in the workspace's Window menu.
+void AddWindowClass(const U8String& windowType, const UString& handlerID, WindowClassType type);
+void AddWindow(const U8String& windowType, const unsigned long& windowID, const UString& title,
+               const unsigned long& contextID);
+// Withdraws the class and leaves its windows registered. Called from destructors: never raises.
+void RemoveWindowClass(const U8String& windowType) noexcept;
+
+namespace host {
+
+struct WindowClassEntry {
+    std::string windowType;
+    UString handlerID;
+    WindowClassType type = kWindowClassType_Document;
+};
+
+struct WindowEntry {
+    std::string windowType;
+    unsigned long windowID = 0;
+    UString title;
+    unsigned long contextID = 0;
+};
+
+// The registered classes (a type added again replaces its class) and windows, in order.
+std::vector<WindowClassEntry> WindowClasses();
+const WindowClassEntry* FindWindowClass(const std::string& windowType);
+std::vector<WindowEntry> Windows();
+void ClearWindowRegistry();
+
+}  // namespace host

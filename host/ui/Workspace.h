@@ -1,0 +1,19 @@
+#pragma once
+
+class SupplierInterface;
+
+// The host workspace: what the frames and panels share, such as the drawing supplier that fonts
+// are made for.
+class Workspace {
+public:
+    static Workspace& Instance();
+
+    Workspace* GetPtr() noexcept { return this; }
+    SupplierInterface* GetDrawSupplier();
+
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+private:
+    Workspace() = default;
+};

@@ -6,19 +6,9 @@
 namespace {
 
 constexpr const char* kUIFontFamily = "DejaVu Sans";
-constexpr const char* kMonospacedFontFamily = "DejaVu Sans Mono";
 constexpr float kUIFontSize = 12.0f;
 
 }  // namespace
-
-UString GetFontName(int n) {
-    host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
-    switch (n) {
-        case 0: return host::FromUTF8(kUIFontFamily);
-        case 1: return host::FromUTF8(kMonospacedFontFamily);
-        default: return UString();
-    }
-}
 
 Font Font::GetFont(FontID id) {
     host::RecordCall("Font::GetFont", [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });

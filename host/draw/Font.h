@@ -5,19 +5,13 @@
 #include "host/core/UString.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/Inkvane.h"
-
-class SupplierInterface;
+#include "host/draw/SupplierInterface.h"
 
 // The toolkit's fonts, by id.
 enum FontID {
     kFont_Normal,
     kFont_Bold,
 };
-
-// The toolkit's font name number n: 0 is the UI font, 1 its monospaced companion; any other
-// number gives an empty name. Glyphs the UI font lacks (Japanese, for one) come from fontconfig's
-// fallback.
-UString GetFontName(int n);
 
 // A toolkit font: a family, size and weight that a drawing supplier turns into a drawing font.
 class Font {

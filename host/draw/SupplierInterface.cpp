@@ -3,6 +3,15 @@
 #include "host/core/CallLog.h"
 #include "host/draw/PangoFont.h"
 
+UString GetFontName(int n) {
+    host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
+    switch (n) {
+        case 0: return host::FromUTF8("DejaVu Sans");
+        case 1: return host::FromUTF8("DejaVu Sans Mono");
+        default: return UString();
+    }
+}
+
 namespace host {
 
 DrawSupplier* DrawSupplier::Default() {

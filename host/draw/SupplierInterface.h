@@ -10,6 +10,11 @@
 constexpr int kFontStyleNormal = 0;
 constexpr int kFontStyleBold = 1;
 
+// The toolkit's font name number n, for MakeFont: 0 is the UI font, 1 its monospaced companion;
+// any other number gives an empty name. Glyphs the UI font lacks (Japanese, for one) come from
+// fontconfig's fallback.
+UString GetFontName(int n);
+
 // The drawing supplier: the source of the fonts that drawing contexts draw and measure with.
 class SupplierInterface {
 public:

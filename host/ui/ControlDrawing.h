@@ -1,0 +1,18 @@
+#pragma once
+
+#include "host/core/UString.h"
+#include "host/draw/ColorManager.h"
+#include "host/draw/Font.h"
+#include "host/draw/Inkvane.h"
+
+namespace host {
+
+// Text alignment within a box, as Static::SetTextAlign takes it.
+enum class TextAlign { Left, Center, Right };
+
+// Draws text on one line in box, vertically centred and aligned as asked, clipped to the box.
+// The controls draw through the context directly: their drawing is the host's, not a module's.
+void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
+                     const FontSpec& font, Color color, TextAlign align);
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "host/ui/TextButton.h"
+
+#include "host/core/CallLog.h"
+#include "host/draw/DC.h"
+#include "host/toolkit/UI_StaticText.h"
+#include "host/ui/ControlDrawing.h"
+
+namespace {
+
+// The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it to modules.
+constexpr float kDefaultControlTextSize = 12.0f;
+
+}  // namespace
+
+TextButton::TextButton(Commander* commander) : SubView(commander) {}
+
+TextButton::~TextButton() = default;
+
+void TextButton::Create(ViewBase* parent, int id, const Rect& bounds) {
+    host::RecordCall("TextButton::Create", [&] {
+        return host::CallArgs{{"button", host::ObjectName(this)}, {"commandID", std::int64_t{id}}};
+    });
+    commandID = id;
+    SubView::Create(parent, bounds);
+}
+
+void TextButton::SetText(const UString& newText) {
+    host::RecordCall("TextButton::SetText", [&] {
+        return host::CallArgs{{"button", host::ObjectName(this)}, {"text", host::ToUTF8(newText)}};
+    });
+    text = newText;
+    SetNeedsRepaint(true);
+}
+
+void TextButton::SetEnabled(bool enable) {
+    host::RecordCall("TextButton::SetEnabled", [&] {
+        return host::CallArgs{{"button", host::ObjectName(this)}, {"enabled", enable}};
+    });
+    enabled = enable;
+    SetNeedsRepaint(true);
+}
+
+void TextButton::SetOption(int newOption) {
+    host::RecordCall("TextButton::SetOption", [&] {
+        return host::CallArgs{{"button", host::ObjectName(this)},
+                              {"option", std::int64_t{newOption}}};
+    });
+    option = newOption;
+    SetNeedsRepaint(true);
+}
+
+bool TextButton::Click() {
+    if (!IsCreated() || !IsShown() || !enabled || !GetCommander()) return false;
+    return GetCommander()->ObeyCommand(Command(commandID));
+}
+
+void TextButton::PaintSelf(DC& dc) {
+    Inkvane* context = dc.GetInkvane();
+    if (!context) return;
+    const RectF face = ToRectF(ClientRect());
+    context->FillRect(face, ColorManager::GetColor(kColor_ButtonFace));
+    context->StrokeRect(face, ColorManager::GetColor(kColor_Border));
+    host::FontSpec font = UI_StaticText::DefaultFont();
+    if (option == kTextButtonOption_DefaultTextSize) font.size = kDefaultControlTextSize;
+    host::DrawControlText(*context, face, text, font,
+                          enabled ? UI_StaticText::DefaultTextColor()
+                                  : ColorManager::GetColor(kColor_DisabledText),
+                          host::TextAlign::Center);
+}

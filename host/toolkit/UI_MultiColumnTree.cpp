@@ -288,9 +288,10 @@ void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers
     const bool control = multiple && modifiers.Has(kModifierControl);
     if (index >= rows.size()) {
         // A click below the last row clears the selection, unless it was meant to extend it.
-        if (shift || control) return;
-        ClearSelection();
-        hasAnchor = false;
+        if (!shift && !control) {
+            ClearSelection();
+            hasAnchor = false;
+        }
     } else if (shift) {
         const std::size_t from = hasAnchor ? anchor : index;
         if (!control) ClearSelection();

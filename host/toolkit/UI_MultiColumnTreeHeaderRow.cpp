@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr Color kHeaderBackground{0xe8, 0xe8, 0xe8};
-constexpr Color kHeaderSeparator{0xb0, 0xb0, 0xb0};
+// The theme's header and border colours.
+constexpr Color kHeaderBackground{0xdc, 0xdc, 0xdc};
+constexpr Color kHeaderSeparator{0xa8, 0xa8, 0xa8};
 constexpr Color kSortIndicator{0x60, 0x60, 0x60};
 constexpr float kTextInset = 4.0f;
 constexpr float kSeparatorInset = 3.0f;

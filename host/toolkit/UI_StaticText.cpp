@@ -1,11 +1,15 @@
 #include "host/toolkit/UI_StaticText.h"
 
 #include "host/core/CallLog.h"
+#include "host/draw/TextShaper.h"
 
 namespace {
 
-// DejaVu Sans's ascent plus descent, as a fraction of its size.
-constexpr float kLineHeightRatio = 1.17f;
+// The UI font at the controls' default size, and the theme's text colour. The host draws with
+// them directly: asking the font and colour services would record calls no module made.
+constexpr const char* kTextFamily = "DejaVu Sans";
+constexpr float kTextSize = 12.0f;
+constexpr Color kTextColor{0x1e, 0x1e, 0x1e};
 
 }  // namespace
 
@@ -22,11 +26,13 @@ UString UI_StaticText::GetValue() const {
     return value;
 }
 
-host::FontSpec UI_StaticText::DefaultFont() { return host::FontSpec{"DejaVu Sans", 12.0f, false}; }
+host::FontSpec UI_StaticText::DefaultFont() { return host::FontSpec{kTextFamily, kTextSize, false}; }
 
-Color UI_StaticText::DefaultTextColor() { return Color{0x1e, 0x1e, 0x1e}; }
+Color UI_StaticText::DefaultTextColor() { return kTextColor; }
 
-float UI_StaticText::LineHeight(const host::FontSpec& font) { return font.size * kLineHeightRatio; }
+float UI_StaticText::LineHeight(const host::FontSpec& font) {
+    return host::TextShaper::For(font)->LineHeight();
+}
 
 void UI_StaticText::UI_Draw(Inkvane* context) const {
     const RectF bounds{0, 0, PlacedRect().Width(), PlacedRect().Height()};

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include "host/core/Allocator.h"
+#include "host/core/CallLog.h"
+#include "host/draw/Inkvane.h"
+#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/UI_MultiColumnTree.h"
+#include "host/toolkit/UI_StaticText.h"
+
+namespace {
+
+using host::TreeDriver;
+using RowPtr = UI_MultiColumnTree::RowPtr;
+
+constexpr float kRowHeight = 18;
+constexpr float kHeaderHeight = UI_MultiColumnTreeHeaderRow::kDesiredHeight;
+constexpr std::size_t kRowsInView = 5;
+const Flags<unsigned char> kPlain{};
+const Flags<unsigned char> kShift{kModifierShift};
+const Flags<unsigned char> kControl{kModifierControl};
+
+std::string Join(const std::vector<long>& values) {
+    std::string text;
+    for (const long v : values) text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
+
+// A tree as the list builds it: three columns, a header, and room for five rows.
+class UI_MultiColumnTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.reset(new UI_MultiColumnTree(3, kRowHeight));
+        tree->Init(0);
+        header.reset(new UI_MultiColumnTreeHeaderRow(tree));
+        tree->UI_SetLocalRectF({0, 0, 240, kHeaderHeight + kRowHeight * kRowsInView});
+        tree->UI_Show(true);
+        tree->SetRowVisibilityChangedCallback(
+            boost::make_shared<UI_MultiColumnTree::RowVisibilityChangedCallback>(
+                [this](const RowPtr& row) {
+                    reported.push_back(TreeDriver::RowIndex(*row));
+                    if (!tree->IsRowVisible(row) || !row->GetCellView(0)) reportedOutOfView = true;
+                    if (onVisible) onVisible(row);
+                }));
+        tree->SetRowsSelectionChangedCallback(
+            boost::make_shared<UI_MultiColumnTree::RowsSelectionChangedCallback>(
+                [this](const UI_MultiColumnTree::RowList& rows) {
+                    std::vector<long> indices;
+                    for (const auto& row : rows) indices.push_back(TreeDriver::RowIndex(*row));
+                    selections.push_back(Join(indices));
+                }));
+    }
+
+    void Append(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            rows.push_back(tree->CreateAndAppendRow(nullptr, i + 1 != count, true));
+        }
+    }
+
+    // The rows reported visible since the last call.
+    std::string Reported() {
+        const std::string text = Join(reported);
+        reported.clear();
+        return text;
+    }
+
+    std::string Selected() const {
+        std::vector<long> indices;
+        for (const auto i : TreeDriver::SelectedIndices(*tree)) indices.push_back(static_cast<long>(i));
+        return Join(indices);
+    }
+
+    boost::intrusive_ptr<UI_MultiColumnTree> tree;
+    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> header;
+    std::vector<RowPtr> rows;
+    std::vector<long> reported;
+    bool reportedOutOfView = false;
+    std::function<void(const RowPtr&)> onVisible;
+    std::vector<std::string> selections;
+};
+
+TEST_F(UI_MultiColumnTreeTest, ReportsRowsOnlyAfterLayoutOncePerEntry) {
+    Append(10);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_FALSE(tree->IsRowVisible(rows[0]));
+    EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
+
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "0 1 2 3 4");
+    EXPECT_FALSE(reportedOutOfView);
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "");
+
+    TreeDriver::ScrollBy(*tree, 2);
+    EXPECT_EQ(Reported(), "5 6");
+    EXPECT_FALSE(tree->IsRowVisible(rows[1]));
+    EXPECT_EQ(rows[1]->GetCellView(0), nullptr);
+
+    TreeDriver::ScrollBy(*tree, -2);
+    EXPECT_EQ(Reported(), "0 1");
+    EXPECT_FALSE(reportedOutOfView);
+}
+
+TEST_F(UI_MultiColumnTreeTest, PaintingReportsRowsThatCameIntoView) {
+    Append(3);
+    Inkvane context(nullptr, {0, 0, 240, 200});
+    tree->UI_Draw(&context);
+    EXPECT_EQ(Reported(), "0 1 2");
+    // Rows appended while in view come in on the next paint.
+    Append(4);
+    tree->UI_Draw(&context);
+    EXPECT_EQ(Reported(), "3 4");
+}
+
+TEST_F(UI_MultiColumnTreeTest, APartlyShownRowIsInView) {
+    tree->UI_SetLocalRectF({0, 0, 240, kHeaderHeight + kRowHeight * 2.5f});
+    Append(10);
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "0 1 2");
+    // Scrolling to the end shows the last row in full.
+    TreeDriver::ScrollBy(*tree, 100);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 8u);
+}
+
+TEST_F(UI_MultiColumnTreeTest, RowReturningToViewGetsFreshEmptyCells) {
+    Append(10);
+    tree->UI_Layout();
+    const auto oldCell = rows[0]->GetCellView(1);
+    boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+    oldCell->ChildPushBack(text);
+    TreeDriver::ScrollToRow(*tree, 5);
+    EXPECT_EQ(oldCell->GetParentNode(), nullptr);
+    TreeDriver::ScrollToRow(*tree, 0);
+    const auto newCell = rows[0]->GetCellView(1);
+    ASSERT_NE(newCell, nullptr);
+    EXPECT_NE(newCell, oldCell);
+    EXPECT_TRUE(newCell->GetChildren().empty());
+}
+
+TEST_F(UI_MultiColumnTreeTest, ScrollingIsClamped) {
+    struct Case {
+        std::size_t rowCount;
+        long scrollBy;
+        std::size_t toRow;  // applied after scrollBy when not npos
+        std::size_t top;
+    };
+    constexpr auto none = static_cast<std::size_t>(-1);
+    const Case cases[] = {
+        {10, 3, none, 3},    {10, 100, none, 5}, {10, -4, none, 0}, {10, 4, 1, 1},
+        {10, 0, 9, 5},       {3, 2, none, 0},    {0, 1, none, 0},   {5, 1, none, 0},
+        {6, 100, none, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rows " + std::to_string(c.rowCount) + " by " + std::to_string(c.scrollBy));
+        tree->RemoveAllRows(false);
+        Append(c.rowCount);
+        tree->UI_Layout();
+        TreeDriver::ScrollBy(*tree, c.scrollBy);
+        if (c.toRow != none) TreeDriver::ScrollToRow(*tree, c.toRow);
+        EXPECT_EQ(TreeDriver::TopRow(*tree), c.top);
+        const auto [first, last] = TreeDriver::VisibleRange(*tree);
+        EXPECT_EQ(first, c.top);
+        EXPECT_EQ(last, std::min(c.rowCount, c.top + kRowsInView));
+    }
+}
+
+TEST_F(UI_MultiColumnTreeTest, SelectionFollowsClicksAndModifiers) {
+    struct Click {
+        std::size_t row;
+        Flags<unsigned char> modifiers;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"plain", {{2, kPlain}}, "2"},
+        {"plain replaces", {{1, kPlain}, {3, kPlain}}, "3"},
+        {"control adds", {{1, kPlain}, {3, kControl}}, "1 3"},
+        {"control toggles off", {{1, kPlain}, {3, kControl}, {1, kControl}}, "3"},
+        {"shift extends down", {{1, kPlain}, {4, kShift}}, "1 2 3 4"},
+        {"shift extends up", {{4, kPlain}, {1, kShift}}, "1 2 3 4"},
+        {"shift keeps the anchor", {{2, kPlain}, {4, kShift}, {0, kShift}}, "0 1 2"},
+        {"control moves the anchor", {{0, kPlain}, {3, kControl}, {5, kShift}}, "3 4 5"},
+        {"control shift adds a range",
+         {{0, kPlain}, {4, kControl}, {6, Flags<unsigned char>(kModifierShift | kModifierControl)}},
+         "0 4 5 6"},
+        {"shift without anchor", {{3, kShift}}, "3"},
+        {"click below the rows clears", {{2, kPlain}, {50, kPlain}}, ""},
+        {"control below the rows keeps", {{2, kPlain}, {50, kControl}}, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->RemoveAllRows(false);
+        Append(8);
+        selections.clear();
+        for (const Click& click : c.clicks) TreeDriver::ClickRow(*tree, click.row, click.modifiers);
+        EXPECT_EQ(Selected(), c.selected);
+        // Every click is reported, each time with the rows then selected.
+        ASSERT_EQ(selections.size(), c.clicks.size());
+        EXPECT_EQ(selections.back(), c.selected);
+        UI_MultiColumnTree::RowList list;
+        tree->GetSelectedRows(list);
+        std::vector<long> indices;
+        for (const auto& row : list) indices.push_back(TreeDriver::RowIndex(*row));
+        EXPECT_EQ(Join(indices), c.selected);
+    }
+}
+
+TEST_F(UI_MultiColumnTreeTest, SingleSelectionTreeIgnoresModifiers) {
+    tree->Init(UI_MultiColumnTree::kSingleSelection);
+    Append(5);
+    TreeDriver::ClickRow(*tree, 1, kPlain);
+    TreeDriver::ClickRow(*tree, 3, kControl);
+    TreeDriver::ClickRow(*tree, 4, kShift);
+    EXPECT_EQ(Selected(), "4");
+}
+
+// Receives the double click the way the list binds it: three arguments, the count dropped.
+struct DoubleClickReceiver {
+    void OnRowDoubleClicked(const RowPtr& row, const PointT<float>& point, Flags<unsigned char> modifiers) {
+        text = std::to_string(TreeDriver::RowIndex(*row)) + " at " + std::to_string(int(point.x)) + "," +
+               std::to_string(int(point.y)) + " mods " + std::to_string(modifiers.Bits()) +
+               " selected " + (TreeDriver::IsSelected(*row) ? "yes" : "no");
+    }
+    std::string text;
+};
+
+TEST_F(UI_MultiColumnTreeTest, DoubleClickSelectsThenReports) {
+    using namespace boost::placeholders;
+    DoubleClickReceiver receiver;
+    tree->SetRowDoubleClickedCallback(boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
+        boost::bind(&DoubleClickReceiver::OnRowDoubleClicked, &receiver, _1, _2, _3)));
+    Append(5);
+    TreeDriver::ClickRow(*tree, 0, kPlain);
+    selections.clear();
+    TreeDriver::DoubleClickRow(*tree, 2, {30, 40}, kPlain);
+    EXPECT_EQ(selections, std::vector<std::string>{"2"});
+    EXPECT_EQ(receiver.text, "2 at 30,40 mods 0 selected yes");
+
+    receiver.text.clear();
+    TreeDriver::DoubleClickRow(*tree, 9, {1, 1}, kPlain);
+    EXPECT_EQ(receiver.text, "");
+}
+
+TEST_F(UI_MultiColumnTreeTest, RemoveAllRowsLetsRowsGoAndClearsSelectionQuietly) {
+    Append(10);
+    tree->UI_Layout();
+    TreeDriver::ScrollBy(*tree, 3);
+    TreeDriver::ClickRow(*tree, 4, kPlain);
+    Reported();
+    selections.clear();
+
+    tree->RemoveAllRows(false);
+    EXPECT_TRUE(selections.empty());
+    EXPECT_EQ(TreeDriver::RowCount(*tree), 0u);
+    EXPECT_EQ(TreeDriver::RowIndex(*rows[4]), -1);
+    EXPECT_FALSE(tree->IsRowVisible(rows[4]));
+    EXPECT_EQ(rows[4]->GetCellView(0), nullptr);
+    UI_MultiColumnTree::RowList list;
+    tree->GetSelectedRows(list);
+    EXPECT_TRUE(list.empty());
+
+    rows.clear();
+    Append(2);
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "0 1");
+
+    TreeDriver::ClickRow(*tree, 1, kPlain);
+    selections.clear();
+    tree->RemoveAllRows(true);
+    EXPECT_EQ(selections, std::vector<std::string>{""});
+}
+
+TEST_F(UI_MultiColumnTreeTest, OwnerMayRemoveRowsWhileRowsAreReported) {
+    Append(10);
+    onVisible = [this](const RowPtr&) { tree->RemoveAllRows(false); };
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "0");
+    EXPECT_EQ(TreeDriver::VisibleRange(*tree), (std::pair<std::size_t, std::size_t>{0, 0}));
+}
+
+TEST_F(UI_MultiColumnTreeTest, HeaderKeepsColumnsWithDefaultsAndNames) {
+    EXPECT_EQ(tree->GetHeaderRow(), header);
+    EXPECT_EQ(TreeDriver::ColumnWidths(*tree), (std::vector<float>{40, 100, 100}));
+    EXPECT_EQ(header->GetColumnAt(3), nullptr);
+    EXPECT_EQ(header->GetColumnAt(-1), nullptr);
+    header->SetColumnName(header->GetColumnAt(1), host::FromUTF8("Time"));
+    EXPECT_EQ(TreeDriver::ColumnNames(*tree), (std::vector<std::string>{"", "Time", ""}));
+    EXPECT_EQ(header->GetDesiredHeight(), kHeaderHeight);
+
+    boost::intrusive_ptr<UI_MultiColumnTree> other(new UI_MultiColumnTree(1, kRowHeight));
+    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> otherHeader(new UI_MultiColumnTreeHeaderRow(other));
+    EXPECT_THROW(header->SetColumnWidth(otherHeader->GetColumnAt(0), 10), host::HostError);
+    EXPECT_THROW(header->SetColumnName(nullptr, UString()), host::HostError);
+}
+
+TEST_F(UI_MultiColumnTreeTest, TreeOutlivedByItsRowsAndHeader) {
+    Append(3);
+    tree->UI_Layout();
+    const auto cell = rows[0]->GetCellView(0);
+    tree.reset();
+    EXPECT_EQ(TreeDriver::RowIndex(*rows[0]), -1);
+    EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
+    EXPECT_EQ(cell->GetParentNode(), nullptr);
+    EXPECT_EQ(header->GetParentNode(), nullptr);
+    EXPECT_EQ(header->GetColumnAt(0), nullptr);
+}
+
+TEST_F(UI_MultiColumnTreeTest, CellsAreColumnWideAndFollowWidthChanges) {
+    Append(3);
+    tree->UI_Layout();
+    EXPECT_EQ(rows[1]->GetCellView(3), nullptr);
+    EXPECT_EQ(rows[1]->GetCellView(-1), nullptr);
+    const auto cell = rows[1]->GetCellView(1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->UI_GetLocalRectF(false), (RectF{0, 0, 100, kRowHeight}));
+    EXPECT_EQ(cell->UI_GetLocalRectF(true), (RectF{40, kHeaderHeight + kRowHeight, 140, kHeaderHeight + 2 * kRowHeight}));
+
+    boost::intrusive_ptr<UI_StaticText> filling(new UI_StaticText());
+    filling->UI_SetLocalRectF(cell->UI_GetLocalRectF(false));
+    boost::intrusive_ptr<UI_StaticText> partial(new UI_StaticText());
+    partial->UI_SetLocalRectF({0, 0, 30, kRowHeight});
+    cell->ChildPushBack(filling);
+    cell->ChildPushBack(partial);
+
+    header->SetColumnWidth(header->GetColumnAt(1), 150);
+    header->SetColumnWidth(header->GetColumnAt(0), 60);
+    EXPECT_EQ(filling->UI_GetLocalRectF(true), (RectF{0, 0, 150, kRowHeight}));
+    EXPECT_EQ(partial->UI_GetLocalRectF(true), (RectF{0, 0, 30, kRowHeight}));
+    EXPECT_EQ(rows[1]->GetCellView(2)->UI_GetLocalRectF(true).left, 210);
+    EXPECT_EQ(TreeDriver::ColumnWidths(*tree), (std::vector<float>{60, 150, 100}));
+}
+
+TEST_F(UI_MultiColumnTreeTest, ReadsCellContents) {
+    Append(2);
+    tree->UI_Layout();
+    boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+    text->SetValue(host::FromUTF8("hello"));
+    rows[1]->GetCellView(2)->ChildPushBack(text);
+    TreeDriver::ClickRow(*tree, 1, kPlain);
+    EXPECT_EQ(TreeDriver::DumpVisibleRows(*tree),
+              "{\"row\":0,\"selected\":false,\"cells\":[[],[],[]]}\n"
+              "{\"row\":1,\"selected\":true,\"cells\":[[],[],[{\"kind\":\"text\",\"text\":\"hello\"}]]}\n");
+}
+
+TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
+    boost::intrusive_ptr<UI_Container> root(new UI_Container());
+    tree->UI_SetLocalRectF({10, 30, 250, 30 + kHeaderHeight + kRowHeight * 2.5f});
+    root->ChildPushBack(tree);
+    for (int k = 0; k < 3; ++k) header->SetColumnName(header->GetColumnAt(k), host::FromUTF8("C" + std::to_string(k)));
+    Append(6);
+    onVisible = [](const RowPtr& row) {
+        boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+        const auto cell = row->GetCellView(2);
+        text->UI_SetLocalRectF(cell->UI_GetLocalRectF(false));
+        text->SetValue(host::FromUTF8("row " + std::to_string(TreeDriver::RowIndex(*row))));
+        text->UI_Show(true);
+        cell->ChildPushBack(text);
+    };
+    TreeDriver::ClickRow(*tree, 1, kPlain);
+
+    Inkvane context(nullptr, {0, 0, 400, 300});
+    root->UI_Draw(&context);
+
+    const RectF treeRect{10, 30, 250, 30 + kHeaderHeight + kRowHeight * 2.5f};
+    std::vector<std::string> texts;
+    bool highlighted = false;
+    for (const auto& op : context.Ops()) {
+        EXPECT_EQ(op.clip.Intersect(treeRect), op.clip);
+        if (const auto* text = std::get_if<host::TextOp>(&op.op)) {
+            const std::string value = host::ToUTF8(text->text);
+            texts.push_back(value);
+            if (value == "row 2") {
+                // The partly shown third row is cut at the tree's bottom edge.
+                EXPECT_EQ(op.clip, (RectF{150, 30 + kHeaderHeight + 2 * kRowHeight, 250, treeRect.bottom}));
+            }
+        } else if (const auto* fill = std::get_if<host::FillRectOp>(&op.op)) {
+            if (fill->rect == RectF{10, 30 + kHeaderHeight + kRowHeight, 250, 30 + kHeaderHeight + 2 * kRowHeight}) {
+                highlighted = true;
+            }
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"row 0", "row 1", "row 2", "C0", "C1", "C2"}));
+    EXPECT_TRUE(highlighted);
+
+    // Later paints read the current widths.
+    header->SetColumnWidth(header->GetColumnAt(0), 70);
+    context.ClearOps();
+    root->UI_Draw(&context);
+    bool movedText = false;
+    for (const auto& op : context.Ops()) {
+        const auto* text = std::get_if<host::TextOp>(&op.op);
+        if (text && host::ToUTF8(text->text) == "C1") movedText = text->origin.x > 10 + 70;
+    }
+    EXPECT_TRUE(movedText);
+}
+
+TEST_F(UI_MultiColumnTreeTest, RowsCostOneAllocationAndCellsOnlyInView) {
+    constexpr std::size_t kManyRows = 100000;
+    const auto before = host::AllocatorControl::Stats().liveBlocks;
+    Append(kManyRows);
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before, static_cast<std::int64_t>(kManyRows));
+    tree->UI_Layout();
+    EXPECT_EQ(Reported(), "0 1 2 3 4");
+    TreeDriver::ScrollToRow(*tree, kManyRows - 1);
+    EXPECT_EQ(Reported(), "99995 99996 99997 99998 99999");
+    EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
+}
+
+TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {
+    host::CallLog::Clear();
+    host::CallLog::StartRecording();
+    Append(2);
+    host::CallLog::StopRecording();
+    const auto calls = host::CallLog::Calls();
+    host::CallLog::Clear();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].ToString(), "CreateAndAppendRow(tree=" + host::ObjectName(tree.get()) +
+                                       ", parent=null, moreToCome=true, expanded=true)");
+
+    host::CallLog::FailCall(1);
+    EXPECT_THROW(tree->CreateAndAppendRow(nullptr, false, true), host::HostError);
+    host::CallLog::ClearFailure();
+    EXPECT_EQ(TreeDriver::RowCount(*tree), 2u);
+    EXPECT_THROW(tree->CreateAndAppendRow(rows[0], false, true), host::HostError);
+}
+
+}  // namespace

@@ -147,3 +147,11 @@ void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin,
 }
 
 }  // namespace host
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps the patterns of the fonts it has matched for the life of the process and
+// never frees them; they are not leaks of ours, so the leak checker is told to pass over them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -21,7 +21,8 @@ void BM_RebuildMillionRows(benchmark::State& state) {
     auto tree = MakeTree();
     for (auto _ : state) {
         tree->RemoveAllRows(false);
-        for (std::size_t i = 0; i < kRows; ++i) tree->CreateAndAppendRow(nullptr, i + 1 != kRows, true);
+        for (std::size_t i = 0; i < kRows; ++i)
+            tree->CreateAndAppendRow(nullptr, i + 1 != kRows, true);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
 }
@@ -31,8 +32,9 @@ BENCHMARK(BM_RebuildMillionRows)->Unit(benchmark::kMillisecond);
 void BM_ScrollPageThroughMillionRows(benchmark::State& state) {
     auto tree = MakeTree();
     std::size_t filled = 0;
-    tree->SetRowVisibilityChangedCallback(boost::make_shared<UI_MultiColumnTree::RowVisibilityChangedCallback>(
-        [&filled](const UI_MultiColumnTree::RowPtr&) { ++filled; }));
+    tree->SetRowVisibilityChangedCallback(
+        boost::make_shared<UI_MultiColumnTree::RowVisibilityChangedCallback>(
+            [&filled](const UI_MultiColumnTree::RowPtr&) { ++filled; }));
     for (std::size_t i = 0; i < kRows; ++i) tree->CreateAndAppendRow(nullptr, i + 1 != kRows, true);
     tree->UI_Layout();
     long step = 40;

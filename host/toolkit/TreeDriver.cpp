@@ -13,7 +13,9 @@ void TreeDriver::ScrollBy(UI_MultiColumnTree& tree, long rows) {
     tree.ScrollTo(top);
 }
 
-void TreeDriver::ScrollToRow(UI_MultiColumnTree& tree, std::size_t index) { tree.ScrollTo(index); }
+void TreeDriver::ScrollToRow(UI_MultiColumnTree& tree, std::size_t index) {
+    tree.ScrollTo(index);
+}
 
 void TreeDriver::ClickRow(UI_MultiColumnTree& tree, std::size_t index,
                           Flags<unsigned char> modifiers) {
@@ -25,7 +27,9 @@ void TreeDriver::DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, Poi
     tree.DoubleClick(index, point, modifiers);
 }
 
-std::size_t TreeDriver::RowCount(const UI_MultiColumnTree& tree) noexcept { return tree.rows.size(); }
+std::size_t TreeDriver::RowCount(const UI_MultiColumnTree& tree) noexcept {
+    return tree.rows.size();
+}
 
 UI_MultiColumnTree::RowPtr TreeDriver::RowAt(const UI_MultiColumnTree& tree, std::size_t index) {
     return index < tree.rows.size() ? tree.rows[index] : nullptr;
@@ -35,19 +39,26 @@ long TreeDriver::RowIndex(const UI_MultiColumnTreeRow& row) noexcept {
     return row.tree ? static_cast<long>(row.index) : -1;
 }
 
-std::pair<std::size_t, std::size_t> TreeDriver::VisibleRange(const UI_MultiColumnTree& tree) noexcept {
+std::pair<std::size_t, std::size_t> TreeDriver::VisibleRange(
+    const UI_MultiColumnTree& tree) noexcept {
     return {tree.inView.begin, tree.inView.end};
 }
 
-std::size_t TreeDriver::TopRow(const UI_MultiColumnTree& tree) noexcept { return tree.topRow; }
+std::size_t TreeDriver::TopRow(const UI_MultiColumnTree& tree) noexcept {
+    return tree.topRow;
+}
 
-RectF TreeDriver::Viewport(const UI_MultiColumnTree& tree) noexcept { return tree.Viewport(); }
+RectF TreeDriver::Viewport(const UI_MultiColumnTree& tree) noexcept {
+    return tree.Viewport();
+}
 
 std::vector<std::size_t> TreeDriver::SelectedIndices(const UI_MultiColumnTree& tree) {
     return {tree.selected.begin(), tree.selected.end()};
 }
 
-bool TreeDriver::IsSelected(const UI_MultiColumnTreeRow& row) noexcept { return row.selected; }
+bool TreeDriver::IsSelected(const UI_MultiColumnTreeRow& row) noexcept {
+    return row.selected;
+}
 
 std::vector<float> TreeDriver::ColumnWidths(const UI_MultiColumnTree& tree) {
     std::vector<float> widths;
@@ -61,7 +72,8 @@ std::vector<std::string> TreeDriver::ColumnNames(const UI_MultiColumnTree& tree)
     return names;
 }
 
-std::vector<NodeDescription> TreeDriver::CellContents(const UI_MultiColumnTreeRow& row, int column) {
+std::vector<NodeDescription> TreeDriver::CellContents(const UI_MultiColumnTreeRow& row,
+                                                      int column) {
     std::vector<NodeDescription> contents;
     if (column < 0 || static_cast<std::size_t>(column) >= row.cells.size()) return contents;
     for (const auto& child : row.cells[static_cast<std::size_t>(column)]->GetChildren()) {
@@ -74,8 +86,8 @@ std::string TreeDriver::DumpVisibleRows(const UI_MultiColumnTree& tree) {
     std::string dump;
     for (std::size_t i = tree.inView.begin; i < tree.inView.end; ++i) {
         const UI_MultiColumnTreeRow& row = *tree.rows[i];
-        dump += "{\"row\":" + std::to_string(i) + ",\"selected\":" + (row.selected ? "true" : "false") +
-                ",\"cells\":[";
+        dump += "{\"row\":" + std::to_string(i) +
+                ",\"selected\":" + (row.selected ? "true" : "false") + ",\"cells\":[";
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             if (c) dump += ",";
             dump += "[";

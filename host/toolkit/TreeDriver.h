@@ -19,7 +19,8 @@ public:
     static void ScrollToRow(UI_MultiColumnTree& tree, std::size_t index);
     // A click on row index; Control toggles, Shift extends from the anchor. A row index past
     // the last row is a click below the rows.
-    static void ClickRow(UI_MultiColumnTree& tree, std::size_t index, Flags<unsigned char> modifiers);
+    static void ClickRow(UI_MultiColumnTree& tree, std::size_t index,
+                         Flags<unsigned char> modifiers);
     static void DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
                                Flags<unsigned char> modifiers);
 
@@ -28,7 +29,8 @@ public:
     // The row's position in its tree, or -1 for a row the tree has let go.
     static long RowIndex(const UI_MultiColumnTreeRow& row) noexcept;
     // The rows in view, [first, second).
-    static std::pair<std::size_t, std::size_t> VisibleRange(const UI_MultiColumnTree& tree) noexcept;
+    static std::pair<std::size_t, std::size_t> VisibleRange(
+        const UI_MultiColumnTree& tree) noexcept;
     static std::size_t TopRow(const UI_MultiColumnTree& tree) noexcept;
     static RectF Viewport(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<std::size_t> SelectedIndices(const UI_MultiColumnTree& tree);

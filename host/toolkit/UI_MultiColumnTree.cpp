@@ -11,7 +11,9 @@ namespace {
 constexpr Color kTreeBackground{0xfa, 0xfa, 0xfa};
 constexpr Color kSelectedRowBackground{0xb8, 0xd4, 0xf5};
 
-std::string Name(const void* object) { return host::ObjectName(object); }
+std::string Name(const void* object) {
+    return host::ObjectName(object);
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ UI_MultiColumnTree::UI_MultiColumnTree(int columnCount, float rowHeight) : rowHe
     });
     if (columnCount < 0) throw host::HostError("UI_MultiColumnTree: negative column count");
     columns.reserve(static_cast<std::size_t>(columnCount));
-    for (int k = 0; k < columnCount; ++k) columns.emplace_back(k, k == 0 ? kFirstColumnWidth : kColumnWidth);
+    for (int k = 0; k < columnCount; ++k)
+        columns.emplace_back(k, k == 0 ? kFirstColumnWidth : kColumnWidth);
 }
 
 UI_MultiColumnTree::~UI_MultiColumnTree() {
@@ -144,7 +147,8 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
     for (const RowPtr& row : shown) {
         if (row->tree != this || !row->inView) continue;
         const float top = HeaderHeight() + static_cast<float>(row->index - topRow) * rowHeight;
-        if (row->selected) context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
+        if (row->selected)
+            context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
         const auto cells = row->cells;
         for (const auto& cell : cells) {
             const RectF& r = cell->localRect;
@@ -295,7 +299,8 @@ void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers
     } else if (shift) {
         const std::size_t from = hasAnchor ? anchor : index;
         if (!control) ClearSelection();
-        for (std::size_t i = std::min(from, index); i <= std::max(from, index); ++i) Select(i, true);
+        for (std::size_t i = std::min(from, index); i <= std::max(from, index); ++i)
+            Select(i, true);
         if (!hasAnchor) anchor = index;
         hasAnchor = true;
     } else if (control) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <list>
 #include <set>
 #include <vector>
-
-#include <boost/function.hpp>
-#include <boost/intrusive_ptr.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeHeaderRow.h"
@@ -23,8 +22,8 @@ public:
     using RowList = std::list<RowPtr>;
     using RowVisibilityChangedCallback = boost::function<void(const RowPtr&)>;
     using RowsSelectionChangedCallback = boost::function<void(const RowList&)>;
-    using RowDoubleClickedCallback =
-        boost::function<void(const RowPtr&, const PointT<float>&, Flags<unsigned char>, unsigned long)>;
+    using RowDoubleClickedCallback = boost::function<void(const RowPtr&, const PointT<float>&,
+                                                          Flags<unsigned char>, unsigned long)>;
 
     // Init flag: a click always selects one row, whatever the modifiers.
     static constexpr unsigned kSingleSelection = 1;

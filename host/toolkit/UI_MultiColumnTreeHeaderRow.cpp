@@ -75,8 +75,9 @@ void UI_MultiColumnTreeHeaderRow::ShowSortIndicator(bool show) {
 }
 
 float UI_MultiColumnTreeHeaderRow::GetDesiredHeight() const {
-    host::RecordCall("GetDesiredHeight",
-                     [&] { return host::CallArgs{{"header", host::ObjectName(this)}}; });
+    host::RecordCall("GetDesiredHeight", [&] {
+        return host::CallArgs{{"header", host::ObjectName(this)}};
+    });
     return kDesiredHeight;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <cstddef>
 #include <vector>
-
-#include <boost/intrusive_ptr.hpp>
 
 #include "host/core/RefCounted.h"
 #include "host/toolkit/UI_Container.h"
@@ -31,8 +30,8 @@ private:
     friend class UI_MultiColumnTree;
     friend class host::TreeDriver;
 
-    using CellViews =
-        std::vector<boost::intrusive_ptr<UI_Container>, host::HostAllocator<boost::intrusive_ptr<UI_Container>>>;
+    using CellViews = std::vector<boost::intrusive_ptr<UI_Container>,
+                                  host::HostAllocator<boost::intrusive_ptr<UI_Container>>>;
 
     UI_MultiColumnTreeRow(UI_MultiColumnTree* tree, std::size_t index, bool expanded)
         : tree(tree), index(index), expanded(expanded) {}

@@ -12,11 +12,21 @@ std::string JsonQuote(const std::string& text) {
     std::string quoted = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];
@@ -42,8 +52,11 @@ std::string NodeDescription::ToJson() const {
 namespace {
 
 host::CallArgs RectArgs(const void* node, const RectF& r) {
-    return {{"node", host::ObjectName(node)}, {"left", double{r.left}}, {"top", double{r.top}},
-            {"right", double{r.right}}, {"bottom", double{r.bottom}}};
+    return {{"node", host::ObjectName(node)},
+            {"left", double{r.left}},
+            {"top", double{r.top}},
+            {"right", double{r.right}},
+            {"bottom", double{r.bottom}}};
 }
 
 }  // namespace
@@ -69,7 +82,9 @@ void UI_NodeBase::UI_Show(bool show) {
 }
 
 bool UI_NodeBase::UI_IsShown() const {
-    host::RecordCall("UI_IsShown", [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    host::RecordCall("UI_IsShown", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}};
+    });
     return shown;
 }
 
@@ -81,8 +96,9 @@ void UI_NodeBase::UI_SetDisabled(bool disable) {
 }
 
 bool UI_NodeBase::UI_IsDisabled() const {
-    host::RecordCall("UI_IsDisabled",
-                     [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    host::RecordCall("UI_IsDisabled", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}};
+    });
     return disabled;
 }
 
@@ -90,7 +106,9 @@ void UI_NodeBase::UI_Draw(Inkvane*) const {}
 
 void UI_NodeBase::UI_Layout() {}
 
-host::NodeDescription UI_NodeBase::DescribeForTesting() const { return {}; }
+host::NodeDescription UI_NodeBase::DescribeForTesting() const {
+    return {};
+}
 
 UI_Node::~UI_Node() {
     for (const auto& child : children) child->parent = nullptr;
@@ -107,17 +125,21 @@ void UI_Node::ChildPushBack(const boost::intrusive_ptr<UI_NodeBase>& child) {
 void UI_Node::AdoptChild(const boost::intrusive_ptr<UI_NodeBase>& child) {
     if (!child) throw host::HostError("ChildPushBack: null child");
     for (const UI_NodeBase* n = this; n; n = n->parent) {
-        if (n == child.get()) throw host::HostError("ChildPushBack: a node cannot hold its ancestor");
+        if (n == child.get())
+            throw host::HostError("ChildPushBack: a node cannot hold its ancestor");
     }
     // Keep the child alive while it moves from its old parent.
     const boost::intrusive_ptr<UI_NodeBase> keep = child;
-    if (auto* oldParent = dynamic_cast<UI_Node*>(child->parent)) oldParent->DetachChild(child.get());
+    if (auto* oldParent = dynamic_cast<UI_Node*>(child->parent))
+        oldParent->DetachChild(child.get());
     children.push_back(child);
     child->parent = this;
 }
 
 void UI_Node::ChildRemoveAll() {
-    host::RecordCall("ChildRemoveAll", [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    host::RecordCall("ChildRemoveAll", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}};
+    });
     // Move the list out first: a child's destructor may reach back into this node.
     auto removed = std::move(children);
     children.clear();
@@ -132,7 +154,9 @@ void UI_Node::DetachChild(const UI_NodeBase* child) noexcept {
     children.erase(it);
 }
 
-void UI_Node::UI_Draw(Inkvane* context) const { DrawChildren(context); }
+void UI_Node::UI_Draw(Inkvane* context) const {
+    DrawChildren(context);
+}
 
 void UI_Node::DrawChildren(Inkvane* context) const {
     // A child drawn by the module may change this list; draw from a snapshot.
@@ -152,7 +176,8 @@ void UI_Node::UI_Layout() {
 }
 
 float GetViewScaleFactor(const UI_NodeBase* node) {
-    host::RecordCall("GetViewScaleFactor",
-                     [&] { return host::CallArgs{{"node", host::ObjectName(node)}}; });
+    host::RecordCall("GetViewScaleFactor", [&] {
+        return host::CallArgs{{"node", host::ObjectName(node)}};
+    });
     return 1.0f;
 }

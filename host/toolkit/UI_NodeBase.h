@@ -1,9 +1,8 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/intrusive_ptr.hpp>
 
 #include "host/core/RefCounted.h"
 #include "host/draw/Geometry.h"
@@ -16,7 +15,7 @@ namespace host {
 // What a node shows, as the host program dumps it: {"kind":"text","text":"12:00"}.
 struct NodeDescription {
     std::string kind = "node";
-    std::string text;            // UTF-8; for nodes that show a text
+    std::string text;             // UTF-8; for nodes that show a text
     const void* image = nullptr;  // the bitmap an icon node draws
     bool hasText = false;
 

@@ -21,14 +21,19 @@ void UI_StaticText::SetValue(const UString& newValue) {
 }
 
 UString UI_StaticText::GetValue() const {
-    host::RecordCall("UI_StaticText::GetValue",
-                     [&] { return host::CallArgs{{"node", host::ObjectName(this)}}; });
+    host::RecordCall("UI_StaticText::GetValue", [&] {
+        return host::CallArgs{{"node", host::ObjectName(this)}};
+    });
     return value;
 }
 
-host::FontSpec UI_StaticText::DefaultFont() { return host::FontSpec{kTextFamily, kTextSize, false}; }
+host::FontSpec UI_StaticText::DefaultFont() {
+    return host::FontSpec{kTextFamily, kTextSize, false};
+}
 
-Color UI_StaticText::DefaultTextColor() { return kTextColor; }
+Color UI_StaticText::DefaultTextColor() {
+    return kTextColor;
+}
 
 float UI_StaticText::LineHeight(const host::FontSpec& font) {
     return host::TextShaper::For(font)->LineHeight();

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <boost/bind/bind.hpp>
-#include <boost/make_shared.hpp>
 
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
@@ -72,7 +71,8 @@ protected:
 
     std::string Selected() const {
         std::vector<long> indices;
-        for (const auto i : TreeDriver::SelectedIndices(*tree)) indices.push_back(static_cast<long>(i));
+        for (const auto i : TreeDriver::SelectedIndices(*tree))
+            indices.push_back(static_cast<long>(i));
         return Join(indices);
     }
 
@@ -152,9 +152,8 @@ TEST_F(UI_MultiColumnTreeTest, ScrollingIsClamped) {
     };
     constexpr auto none = static_cast<std::size_t>(-1);
     const Case cases[] = {
-        {10, 3, none, 3},    {10, 100, none, 5}, {10, -4, none, 0}, {10, 4, 1, 1},
-        {10, 0, 9, 5},       {3, 2, none, 0},    {0, 1, none, 0},   {5, 1, none, 0},
-        {6, 100, none, 1},
+        {10, 3, none, 3}, {10, 100, none, 5}, {10, -4, none, 0}, {10, 4, 1, 1},     {10, 0, 9, 5},
+        {3, 2, none, 0},  {0, 1, none, 0},    {5, 1, none, 0},   {6, 100, none, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rows " + std::to_string(c.rowCount) + " by " + std::to_string(c.scrollBy));
@@ -225,9 +224,10 @@ TEST_F(UI_MultiColumnTreeTest, SingleSelectionTreeIgnoresModifiers) {
 
 // Receives the double click the way the list binds it: three arguments, the count dropped.
 struct DoubleClickReceiver {
-    void OnRowDoubleClicked(const RowPtr& row, const PointT<float>& point, Flags<unsigned char> modifiers) {
-        text = std::to_string(TreeDriver::RowIndex(*row)) + " at " + std::to_string(int(point.x)) + "," +
-               std::to_string(int(point.y)) + " mods " + std::to_string(modifiers.Bits()) +
+    void OnRowDoubleClicked(const RowPtr& row, const PointT<float>& point,
+                            Flags<unsigned char> modifiers) {
+        text = std::to_string(TreeDriver::RowIndex(*row)) + " at " + std::to_string(int(point.x)) +
+               "," + std::to_string(int(point.y)) + " mods " + std::to_string(modifiers.Bits()) +
                " selected " + (TreeDriver::IsSelected(*row) ? "yes" : "no");
     }
     std::string text;
@@ -236,8 +236,9 @@ struct DoubleClickReceiver {
 TEST_F(UI_MultiColumnTreeTest, DoubleClickSelectsThenReports) {
     using namespace boost::placeholders;
     DoubleClickReceiver receiver;
-    tree->SetRowDoubleClickedCallback(boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
-        boost::bind(&DoubleClickReceiver::OnRowDoubleClicked, &receiver, _1, _2, _3)));
+    tree->SetRowDoubleClickedCallback(
+        boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
+            boost::bind(&DoubleClickReceiver::OnRowDoubleClicked, &receiver, _1, _2, _3)));
     Append(5);
     TreeDriver::ClickRow(*tree, 0, kPlain);
     selections.clear();
@@ -297,7 +298,8 @@ TEST_F(UI_MultiColumnTreeTest, HeaderKeepsColumnsWithDefaultsAndNames) {
     EXPECT_EQ(header->GetDesiredHeight(), kHeaderHeight);
 
     boost::intrusive_ptr<UI_MultiColumnTree> other(new UI_MultiColumnTree(1, kRowHeight));
-    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> otherHeader(new UI_MultiColumnTreeHeaderRow(other));
+    boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> otherHeader(
+        new UI_MultiColumnTreeHeaderRow(other));
     EXPECT_THROW(header->SetColumnWidth(otherHeader->GetColumnAt(0), 10), host::HostError);
     EXPECT_THROW(header->SetColumnName(nullptr, UString()), host::HostError);
 }
@@ -322,7 +324,8 @@ TEST_F(UI_MultiColumnTreeTest, CellsAreColumnWideAndFollowWidthChanges) {
     const auto cell = rows[1]->GetCellView(1);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->UI_GetLocalRectF(false), (RectF{0, 0, 100, kRowHeight}));
-    EXPECT_EQ(cell->UI_GetLocalRectF(true), (RectF{40, kHeaderHeight + kRowHeight, 140, kHeaderHeight + 2 * kRowHeight}));
+    EXPECT_EQ(cell->UI_GetLocalRectF(true),
+              (RectF{40, kHeaderHeight + kRowHeight, 140, kHeaderHeight + 2 * kRowHeight}));
 
     boost::intrusive_ptr<UI_StaticText> filling(new UI_StaticText());
     filling->UI_SetLocalRectF(cell->UI_GetLocalRectF(false));
@@ -348,14 +351,16 @@ TEST_F(UI_MultiColumnTreeTest, ReadsCellContents) {
     TreeDriver::ClickRow(*tree, 1, kPlain);
     EXPECT_EQ(TreeDriver::DumpVisibleRows(*tree),
               "{\"row\":0,\"selected\":false,\"cells\":[[],[],[]]}\n"
-              "{\"row\":1,\"selected\":true,\"cells\":[[],[],[{\"kind\":\"text\",\"text\":\"hello\"}]]}\n");
+              "{\"row\":1,\"selected\":true,\"cells\":[[],[],[{\"kind\":\"text\",\"text\":"
+              "\"hello\"}]]}\n");
 }
 
 TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     boost::intrusive_ptr<UI_Container> root(new UI_Container());
     tree->UI_SetLocalRectF({10, 30, 250, 30 + kHeaderHeight + kRowHeight * 2.5f});
     root->ChildPushBack(tree);
-    for (int k = 0; k < 3; ++k) header->SetColumnName(header->GetColumnAt(k), host::FromUTF8("C" + std::to_string(k)));
+    for (int k = 0; k < 3; ++k)
+        header->SetColumnName(header->GetColumnAt(k), host::FromUTF8("C" + std::to_string(k)));
     Append(6);
     onVisible = [](const RowPtr& row) {
         boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
@@ -380,10 +385,12 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
             texts.push_back(value);
             if (value == "row 2") {
                 // The partly shown third row is cut at the tree's bottom edge.
-                EXPECT_EQ(op.clip, (RectF{150, 30 + kHeaderHeight + 2 * kRowHeight, 250, treeRect.bottom}));
+                EXPECT_EQ(op.clip,
+                          (RectF{150, 30 + kHeaderHeight + 2 * kRowHeight, 250, treeRect.bottom}));
             }
         } else if (const auto* fill = std::get_if<host::FillRectOp>(&op.op)) {
-            if (fill->rect == RectF{10, 30 + kHeaderHeight + kRowHeight, 250, 30 + kHeaderHeight + 2 * kRowHeight}) {
+            if (fill->rect == RectF{10, 30 + kHeaderHeight + kRowHeight, 250,
+                                    30 + kHeaderHeight + 2 * kRowHeight}) {
                 highlighted = true;
             }
         }
@@ -407,7 +414,8 @@ TEST_F(UI_MultiColumnTreeTest, RowsCostOneAllocationAndCellsOnlyInView) {
     constexpr std::size_t kManyRows = 100000;
     const auto before = host::AllocatorControl::Stats().liveBlocks;
     Append(kManyRows);
-    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before, static_cast<std::int64_t>(kManyRows));
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before,
+              static_cast<std::int64_t>(kManyRows));
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1 2 3 4");
     TreeDriver::ScrollToRow(*tree, kManyRows - 1);

@@ -171,7 +171,8 @@ TEST(UI_NodeTest, ModuleCallsAreRecordedWithTheirArguments) {
     ASSERT_EQ(calls.size(), 4u);
     const std::string c = host::ObjectName(child.get());
     const std::string p = host::ObjectName(parent.get());
-    EXPECT_EQ(calls[0].ToString(), "UI_SetLocalRectF(node=" + c + ", left=1, top=2, right=3, bottom=4)");
+    EXPECT_EQ(calls[0].ToString(),
+              "UI_SetLocalRectF(node=" + c + ", left=1, top=2, right=3, bottom=4)");
     EXPECT_EQ(calls[1].ToString(), "UI_Show(node=" + c + ", show=true)");
     EXPECT_EQ(calls[2].ToString(), "UI_SetDisabled(node=" + c + ", disabled=true)");
     EXPECT_EQ(calls[3].ToString(), "ChildPushBack(parent=" + p + ", child=" + c + ")");

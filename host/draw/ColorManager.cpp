@@ -5,6 +5,12 @@
 Color ColorManager::GetColor(ColorID id) {
     host::RecordCall("ColorManager::GetColor",
                      [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });
+    return host::ThemeColor(id);
+}
+
+namespace host {
+
+Color ThemeColor(ColorID id) noexcept {
     switch (id) {
         case kColor_WindowBackground: return {0xEC, 0xEC, 0xEC};
         case kColor_Text: return {0x1E, 0x1E, 0x1E};
@@ -17,3 +23,5 @@ Color ColorManager::GetColor(ColorID id) {
     }
     return {0, 0, 0};
 }
+
+}  // namespace host

@@ -20,3 +20,11 @@ public:
     // An id the theme does not know gives black.
     static Color GetColor(ColorID id);
 };
+
+namespace host {
+
+// The theme's colour for id, for the host's own drawing: the same answer as GetColor, without
+// counting as a module's call.
+Color ThemeColor(ColorID id) noexcept;
+
+}  // namespace host

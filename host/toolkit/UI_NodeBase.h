@@ -59,6 +59,8 @@ protected:
 
     // The host's own placement of a node, which no module asked for and which is not recorded.
     void PlaceNode(const RectF& rect) noexcept { localRect = rect; }
+    // The host's own showing and hiding of a node, not counted as a module's call.
+    void ShowNode(bool show) noexcept { shown = show; }
     const RectF& PlacedRect() const noexcept { return localRect; }
     bool IsShownNode() const noexcept { return shown; }
 
@@ -96,8 +98,10 @@ protected:
     void AdoptChild(const boost::intrusive_ptr<UI_NodeBase>& child);
     void DrawChildren(Inkvane* context) const;
 
-private:
+    // Takes child out of this node's children; the host's own, not a module's call.
     void DetachChild(const UI_NodeBase* child) noexcept;
+
+private:
 
     std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
 };

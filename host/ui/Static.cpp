@@ -30,7 +30,7 @@ void Static::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;
     const RectF box = ToRectF(ClientRect());
-    context->FillRect(box, ColorManager::GetColor(background));
+    context->FillRect(box, host::ThemeColor(background));
     host::FontSpec spec = UI_StaticText::DefaultFont();
     spec.bold = font == kFont_Bold;
     const auto textAlign = align == kTextAlign_Center  ? host::TextAlign::Center

@@ -58,12 +58,12 @@ void TextButton::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;
     const RectF face = ToRectF(ClientRect());
-    context->FillRect(face, ColorManager::GetColor(kColor_ButtonFace));
-    context->StrokeRect(face, ColorManager::GetColor(kColor_Border));
+    context->FillRect(face, host::ThemeColor(kColor_ButtonFace));
+    context->StrokeRect(face, host::ThemeColor(kColor_Border));
     host::FontSpec font = UI_StaticText::DefaultFont();
     if (option == kTextButtonOption_DefaultTextSize) font.size = kDefaultControlTextSize;
     host::DrawControlText(*context, face, text, font,
                           enabled ? UI_StaticText::DefaultTextColor()
-                                  : ColorManager::GetColor(kColor_DisabledText),
+                                  : host::ThemeColor(kColor_DisabledText),
                           host::TextAlign::Center);
 }

@@ -87,8 +87,8 @@ void TextPopup::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;
     const RectF box = ToRectF(ClientRect());
-    context->FillRect(box, ColorManager::GetColor(kColor_ButtonFace));
-    context->StrokeRect(box, ColorManager::GetColor(kColor_Border));
+    context->FillRect(box, host::ThemeColor(kColor_ButtonFace));
+    context->StrokeRect(box, host::ThemeColor(kColor_Border));
     if (current >= 0) {
         const RectF textBox{box.left + 4, box.top, box.right - kArrowWidth, box.bottom};
         host::DrawControlText(*context, textBox, items[static_cast<std::size_t>(current)].text,

@@ -5,21 +5,16 @@ namespace host {
 boost::intrusive_ptr<ViewNode> ViewNode::Make() {
     boost::intrusive_ptr<ViewNode> node(new ViewNode);
     // The node itself always takes part in drawing; its view's visibility is viewShown.
-    node->UI_Show(true);
+    node->ShowNode(true);
     return node;
 }
 
 void ViewNode::Attach(const boost::intrusive_ptr<ViewNode>& child) { AdoptChild(child); }
 
 void ViewNode::Detach(const boost::intrusive_ptr<ViewNode>& child) noexcept {
-    if (!child || !child->GetParentNode()) return;
-    // A node leaves its parent when another adopts it; a holding node that goes away at once
-    // lets it go for good.
-    try {
-        boost::intrusive_ptr<ViewNode> holder(new ViewNode);
-        holder->AdoptChild(child);
-    } catch (...) {
-        // Only the holder's allocation can fail; the child then stays where it was.
+    if (!child) return;
+    if (auto* parent = dynamic_cast<ViewNode*>(child->GetParentNode())) {
+        parent->DetachChild(child.get());
     }
 }
 

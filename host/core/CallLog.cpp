@@ -17,6 +17,8 @@ std::atomic<std::uint64_t> failableCalls{0};
 std::atomic<std::uint64_t> failFrom{0};
 std::atomic<bool> failEveryAfter{false};
 
+thread_local int hostInternalDepth = 0;
+
 std::mutex namesMutex;
 std::unordered_map<const void*, int> objectNames;
 
@@ -91,7 +93,11 @@ void CallLog::ClearFailure() noexcept {
     failEveryAfter = false;
 }
 
+HostInternalScope::HostInternalScope() noexcept { ++hostInternalDepth; }
+HostInternalScope::~HostInternalScope() { --hostInternalDepth; }
+
 void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
+    if (hostInternalDepth > 0) return;
     if (recording.load(std::memory_order_relaxed)) {
         HostCall call{name, args ? args() : CallArgs{}};
         std::lock_guard lock(logMutex);

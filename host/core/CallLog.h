@@ -52,6 +52,17 @@ public:
     static void Note(const char* name, bool failable, const std::function<CallArgs()>& args);
 };
 
+// Marks host work on this thread that uses module-facing operations for the host's own ends
+// (drawing its controls, announcing its buffer): while one is alive, those operations are
+// neither recorded nor failed. Module code the host calls from inside must not run under one.
+class HostInternalScope {
+public:
+    HostInternalScope() noexcept;
+    ~HostInternalScope();
+    HostInternalScope(const HostInternalScope&) = delete;
+    HostInternalScope& operator=(const HostInternalScope&) = delete;
+};
+
 // Records one module call into the host. args is evaluated only while recording. A failable call
 // raises HostError here, before it has any effect, when a failure is planned for it.
 template <class ArgsFn>

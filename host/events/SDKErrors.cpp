@@ -1,9 +1,11 @@
 #include "host/events/SDKErrors.h"
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 
 #include "host/core/CallLog.h"
+#include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 
 // The record's layout is what modules rely on.
@@ -50,8 +52,13 @@ void EventBuffer::Announce() {
             std::lock_guard lock(impl().mutex);
             impl().announcementPending = false;
         }
-        const SDKErrors::SDKEventBufferChanged message;
-        StationUtils::BroadcastMessage(ImmutableString::CreateStatic(kEventSuiteStation), message);
+        // The announcement is the host's own: only what listeners do with it counts as theirs.
+        std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
+        {
+            const HostInternalScope internal;
+            message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
+        }
+        Stations::Instance().Broadcast(ImmutableString::CreateStatic(kEventSuiteStation), *message);
     });
 }
 

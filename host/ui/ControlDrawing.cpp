@@ -1,5 +1,6 @@
 #include "host/ui/ControlDrawing.h"
 
+#include "host/core/CallLog.h"
 #include "host/draw/SupplierInterface.h"
 
 namespace host {
@@ -7,6 +8,7 @@ namespace host {
 void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
                      const FontSpec& font, Color color, TextAlign align) {
     if (text.empty()) return;
+    const HostInternalScope internal;
     float width = 0;
     float lineHeight = font.size;
     if (auto measured = DrawSupplier::Default()->FontFor(font)) {

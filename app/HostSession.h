@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/events/SDKErrors.h"
+#include "host/registry/ModuleLibrary.h"
+#include "host/ui/WorkspaceFrame.h"
+
+class Handler;
+class Inkvane;
+class Module;
+class TabView;
+class TextButton;
+class TextPopup;
+class UI_MultiColumnTree;
+class ViewBase;
+namespace host {
+class Project;
+}
+
+namespace app {
+
+// The host side of one run: the module library loaded as the host loads it, the module made
+// through its export, the handler made through the factory it registered, and the Events panel
+// in a workspace frame. The program reaches the module through these only.
+class HostSession {
+public:
+    // Loads the library and makes the module and the handler; throws std::runtime_error (the
+    // library's ModuleLoadError included) with a one-line reason.
+    HostSession(const std::string& modulePath, int width, int height);
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+    // The handler goes first, taking the panel down while its frame still exists.
+    ~HostSession();
+
+    const host::ModuleLibrary& Library() const noexcept { return library; }
+
+    // Asks the handler for the panel in the frame, then settles.
+    void OpenPanel();
+    // What the host does after anything happened: runs the queued tasks (announcements among
+    // them), lays the frame out and paints it.
+    void Settle();
+
+    WorkspaceFrame& Frame() noexcept { return *frame; }
+    const WorkspaceFrame& Frame() const noexcept { return *frame; }
+    TabView* Panel() const noexcept { return panel; }
+    // The context of the latest paint.
+    Inkvane& LastPaint() const noexcept { return *lastPaint; }
+
+    // The panel's pieces as the host sees them, found afresh on each call; null when absent.
+    UI_MultiColumnTree* Tree() const;
+    TextButton* FindButton(int commandID) const;
+    TextPopup* FindPopup() const;
+    // Every view under the panel, parents before their subviews.
+    std::vector<ViewBase*> Views() const;
+
+private:
+    host::ModuleLibrary library;
+    std::unique_ptr<Module> module;
+    host::Project* project = nullptr;
+    std::unique_ptr<WorkspaceFrame> frame;
+    std::unique_ptr<Handler> handler;
+    TabView* panel = nullptr;
+    Inkvane* lastPaint = nullptr;
+};
+
+}  // namespace app

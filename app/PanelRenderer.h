@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "host/draw/Geometry.h"
+#include "host/draw/Image.h"
+#include "host/ui/MessageBox.h"
+
+class Inkvane;
+
+namespace app {
+
+class HostSession;
+
+// Turns the panel's latest paint into pixels, with the last message box shown, if any, drawn
+// over it as a modal dialog: the panel dimmed, a caption bar, the text line by line and an OK
+// button.
+class PanelRenderer {
+public:
+    static host::Image Render(const HostSession& session);
+    static void WritePNG(const HostSession& session, const std::string& path);
+
+    // Adds the dialog for box to context, centred over area; what does not fit is cut off.
+    static void DrawMessageBox(Inkvane& context, const Rect& area,
+                               const host::MessageBoxRecord& box);
+};
+
+}  // namespace app

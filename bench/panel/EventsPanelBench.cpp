@@ -1,0 +1,417 @@
+// The Events panel at up to a million events, driven as the host drives it: announcements
+// delivered, frames laid out and painted, pages scrolled, commands sent. Each path is timed
+// beside two limits measured in the same process: a memcpy of the records alone, and a copy of
+// every byte a copy of the buffer must write. bench/run turns the figures into ratios.
+//
+// Modes besides the benchmarks (each prints one JSON object):
+//   --memory=N          peak resident bytes the panel adds above the buffer's own, per event
+//   --callgrind-rebuild=N  one rebuild at N inside nelvara_bench_rebuild, for callgrind
+
+#include <benchmark/benchmark.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/CallLog.h"
+#include "host/core/Environment.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/Stations.h"
+#include "host/messaging/UIQueue.h"
+#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/UI_MultiColumnTree.h"
+#include "host/ui/Command.h"
+#include "host/ui/WorkspaceFrame.h"
+#include "panel/EventsCommands.h"
+#include "panel/EventsView.h"
+#include "tests/panel/EventsViewTestHelper.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nelvara::EventsView;
+
+constexpr int kFrameWidth = 900;
+constexpr int kFrameHeight = 480;
+constexpr int kFilterEdition = 13;
+constexpr std::size_t kBurstBase = 100000;
+constexpr std::size_t kBurstReports = 1000;
+constexpr std::size_t kSizes[] = {1000, 10000, 100000, 1000000};
+
+// Popup items, top to bottom: Show all, Information, Warning, Error.
+constexpr std::size_t kShowAll = 0;
+constexpr std::size_t kShowErrors = 3;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Plain Latin words, so texts are the kind the width pass sees most.
+UString MakeText(std::uint32_t& seed, std::size_t length) {
+    static const char* const kWords[] = {"render",  "frame",  "missing", "codec",  "plug-in",
+                                         "timeout", "buffer", "audio",   "clip",   "export",
+                                         "could",   "not",    "open",    "track",  "effect",
+                                         "sample",  "rate",   "failed",  "layer",  "cache"};
+    std::string text;
+    while (text.size() < length) {
+        seed = seed * 1664525u + 1013904223u;
+        if (!text.empty()) text += ' ';
+        text += kWords[(seed >> 16) % std::size(kWords)];
+    }
+    text.resize(length);
+    return host::FromUTF8(text);
+}
+
+// Texts of about 40 and about 120 units, details on every third event, the three severities and
+// now and then a code that has none.
+std::vector<SDKErrors::Event> MakeEvents(std::size_t n) {
+    std::vector<SDKErrors::Event> events(n);
+    std::uint32_t seed = 12345;
+    const boost::posix_time::ptime start(boost::gregorian::date(2024, 3, 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        SDKErrors::Event& e = events[i];
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t pick = (seed >> 8) % 20;
+        e.type = pick == 0 ? 0 : pick == 1 ? 7 : static_cast<int>(1 + pick % 3);
+        e.hostValue = i;
+        e.time = start + boost::posix_time::seconds(static_cast<long>(i));
+        e.text = MakeText(seed, i % 2 ? 36 + (seed >> 4) % 9 : 112 + (seed >> 4) % 17);
+        if (i % 3 == 0) e.details = MakeText(seed, 60);
+        e.hostFlag = i % 5 == 0;
+    }
+    return events;
+}
+
+// The template events for n, made once per size.
+const std::vector<SDKErrors::Event>& EventsFor(std::size_t n) {
+    static std::size_t madeFor = 0;
+    static std::vector<SDKErrors::Event> events;
+    if (madeFor != n || events.size() != n) {
+        events = MakeEvents(n);
+        madeFor = n;
+    }
+    return events;
+}
+
+std::size_t StringBytes(const UString& s) {
+    // What a copy writes: the units and their terminator, unless they fit in the string itself.
+    const UString empty;
+    return s.capacity() > empty.capacity() ? (s.size() + 1) * sizeof(char16_t) : 0;
+}
+
+// Records plus the contents of their heap strings: what any copy of the buffer must write.
+std::size_t CopyBytes(const std::vector<SDKErrors::Event>& events) {
+    std::size_t bytes = events.size() * sizeof(SDKErrors::Event);
+    for (const auto& e : events) bytes += StringBytes(e.text) + StringBytes(e.details);
+    return bytes;
+}
+
+UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
+    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
+        for (const auto& child : parent->GetChildren()) {
+            if (auto* tree = FindTree(child.get())) return tree;
+        }
+    }
+    return nullptr;
+}
+
+// The host's announcement of a buffer change, delivered as the UI queue delivers it.
+void DeliverAnnouncement() {
+    std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
+    {
+        const host::HostInternalScope internal;
+        message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
+    }
+    host::Stations::Instance().Broadcast(
+        ImmutableString::CreateStatic(host::kEventSuiteStation), *message);
+}
+
+// The panel in a frame of the filter edition, made once for the process.
+class Panel {
+public:
+    Panel() : frame(kFrameWidth, kFrameHeight) {
+        host::SetApplicationType(kFilterEdition);
+        view = new EventsView(nullptr, "events");
+        view->Create(u"bench", u"Events", &frame, true);
+        host::UIQueue::Instance().Pump();
+        frame.LayoutAndPaint();
+        tree = FindTree(frame.RootNode().get());
+        if (!tree) {
+            std::fprintf(stderr, "the panel shows no tree\n");
+            std::exit(1);
+        }
+    }
+    ~Panel() {
+        view->Destroy();
+        delete view;
+        host::EventBuffer::Instance().Clear();
+        host::UIQueue::Instance().Pump();
+    }
+
+    static Panel& Get() {
+        static Panel panel;
+        return panel;
+    }
+
+    // The host's buffer holds exactly the n template events, the list shows them all and the
+    // columns are sized.
+    void Hold(std::size_t n) {
+        ChooseFilter(kShowAll);
+        if (held != n || host::EventBuffer::Instance().Size() != n) {
+            auto& buffer = host::EventBuffer::Instance();
+            buffer.Clear();
+            buffer.ReportAll(EventsFor(n));
+            host::UIQueue::Instance().Pump();
+            held = n;
+        }
+        frame.LayoutAndPaint();
+    }
+    void Forget() { held = 0; }
+
+    void ChooseFilter(std::size_t item) {
+        Nelvara::EventsViewTestHelper(*view).FilterPopup().ChooseItem(item);
+    }
+    std::size_t PageRows() const {
+        return static_cast<std::size_t>(host::TreeDriver::Viewport(*tree).Height() /
+                                        tree->GetRowHeight());
+    }
+
+    WorkspaceFrame frame;
+    EventsView* view = nullptr;
+    UI_MultiColumnTree* tree = nullptr;
+    std::size_t held = 0;
+};
+
+// Source and destination for the limits, every page touched before timing.
+struct CopyBuffers {
+    std::vector<unsigned char> from;
+    std::vector<unsigned char> to;
+    explicit CopyBuffers(std::size_t bytes) : from(bytes, 1), to(bytes, 2) {}
+};
+
+void Finish(benchmark::State& state, std::size_t n) {
+    state.counters["n"] = static_cast<double>(n);
+}
+
+void Limit(benchmark::State& state, std::size_t n) {
+    CopyBuffers buffers(n * sizeof(SDKErrors::Event));
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::memcpy(buffers.to.data(), buffers.from.data(), buffers.to.size());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+void LimitAllBytes(benchmark::State& state, std::size_t n) {
+    CopyBuffers buffers(CopyBytes(EventsFor(n)));
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::memcpy(buffers.to.data(), buffers.from.data(), buffers.to.size());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    state.counters["bytes_per_event"] = static_cast<double>(buffers.to.size()) / n;
+    Finish(state, n);
+}
+
+void Rebuild(benchmark::State& state, std::size_t n, std::size_t filterItem) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    panel.ChooseFilter(filterItem);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        DeliverAnnouncement();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    panel.ChooseFilter(kShowAll);
+    Finish(state, n);
+}
+
+// A rebuild, then the paint that sizes the columns and fills the rows in view.
+void FirstPaint(benchmark::State& state, std::size_t n) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    for (auto _ : state) {
+        DeliverAnnouncement();
+        const auto t0 = Clock::now();
+        panel.frame.LayoutAndPaint();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+// One page down (or up, at the ends) and the paint that shows it.
+void ScrollPaint(benchmark::State& state, std::size_t n) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    const long page = static_cast<long>(panel.PageRows());
+    long step = page;
+    for (auto _ : state) {
+        const std::size_t top = host::TreeDriver::TopRow(*panel.tree);
+        if (top + 2 * page >= n) step = -page;
+        if (top < static_cast<std::size_t>(page)) step = page;
+        const auto t0 = Clock::now();
+        host::TreeDriver::ScrollBy(*panel.tree, step);
+        panel.frame.LayoutAndPaint();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+// "Clear All" until the list is consistent again, its announcement pumped.
+void ClearAll(benchmark::State& state, std::size_t n) {
+    Panel& panel = Panel::Get();
+    for (auto _ : state) {
+        panel.Hold(n);
+        const auto t0 = Clock::now();
+        panel.view->ObeyCommand(Command(Nelvara::kEventsClearAllCommand));
+        host::UIQueue::Instance().Pump();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+        panel.Forget();
+    }
+    Finish(state, n);
+}
+
+// The user picks the next filter item each time: all, information, warning, error, all...
+void FilterChange(benchmark::State& state, std::size_t n) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    std::size_t item = kShowAll;
+    for (auto _ : state) {
+        item = (item + 1) % 4;
+        const auto t0 = Clock::now();
+        panel.ChooseFilter(item);
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    panel.ChooseFilter(kShowAll);
+    Finish(state, n);
+}
+
+// A thousand reports between two pumps share one rebuild.
+void Burst(benchmark::State& state) {
+    Panel& panel = Panel::Get();
+    const auto& extra = EventsFor(kBurstReports);
+    std::vector<SDKErrors::Event> reports(extra.begin(), extra.end());
+    for (auto _ : state) {
+        panel.Hold(kBurstBase);
+        const auto t0 = Clock::now();
+        for (const auto& e : reports) host::EventBuffer::Instance().Report(e);
+        host::UIQueue::Instance().Pump();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+        panel.Forget();
+    }
+    Finish(state, kBurstBase);
+}
+
+void Register(const std::string& name, std::size_t n,
+              void (*fn)(benchmark::State&, std::size_t)) {
+    benchmark::RegisterBenchmark((name + "/" + std::to_string(n)).c_str(), fn, n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void RegisterAll(std::size_t maxN) {
+    for (const std::size_t n : kSizes) {
+        if (n > maxN) break;
+        Register("limit", n, Limit);
+        Register("limit-all-bytes", n, LimitAllBytes);
+        Register("rebuild", n, [](benchmark::State& s, std::size_t n) { Rebuild(s, n, kShowAll); });
+        Register("rebuild-filtered", n,
+                 [](benchmark::State& s, std::size_t n) { Rebuild(s, n, kShowErrors); });
+        Register("first-paint", n, FirstPaint);
+        Register("scroll-paint", n, ScrollPaint);
+        Register("clear-all", n, ClearAll);
+        Register("filter-change", n, FilterChange);
+        if (n == kBurstBase)
+            benchmark::RegisterBenchmark("burst/100000", Burst)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        // The limits again, so a change of the machine's pace during the paths shows.
+        Register("limit-after", n, Limit);
+    }
+}
+
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    }
+    return -1;
+}
+
+// The panel is made and painted on an empty buffer first, so fonts and the toolkit are part of
+// the baseline; then the buffer is filled, the peak is reset, and the rebuild and first paint run.
+int MeasureMemory(std::size_t n) {
+    Panel& panel = Panel::Get();
+    std::vector<SDKErrors::Event> events = MakeEvents(n);
+    const std::size_t bytes = CopyBytes(events);
+    host::EventBuffer::Instance().ReportAll(std::move(events));
+    const long baseline = StatusKilobytes("VmRSS:");
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    host::UIQueue::Instance().Pump();
+    panel.frame.LayoutAndPaint();
+    const long peak = StatusKilobytes("VmHWM:");
+    const double perEvent = (peak - baseline) * 1024.0 / static_cast<double>(n);
+    std::printf(
+        "{\"n\": %zu, \"bytes_per_event\": %.1f, \"record_and_strings\": %.1f, "
+        "\"baseline_kb\": %ld, \"peak_kb\": %ld}\n",
+        n, perEvent, static_cast<double>(bytes) / static_cast<double>(n), baseline, peak);
+    return 0;
+}
+
+}  // namespace
+
+// Callgrind counts from here only (--toggle-collect=nelvara_bench_rebuild).
+extern "C" __attribute__((noinline)) void nelvara_bench_rebuild() { DeliverAnnouncement(); }
+
+namespace {
+
+int CallgrindRebuild(std::size_t n) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    nelvara_bench_rebuild();
+    std::printf("{\"n\": %zu}\n", n);
+    return 0;
+}
+
+std::size_t SizeArgument(const char* arg, const char* prefix) {
+    return static_cast<std::size_t>(std::strtoull(arg + std::strlen(prefix), nullptr, 10));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t maxN = kSizes[std::size(kSizes) - 1];
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--memory=", 9) == 0) return MeasureMemory(SizeArgument(arg, "--memory="));
+        if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)
+            return CallgrindRebuild(SizeArgument(arg, "--callgrind-rebuild="));
+        if (std::strncmp(arg, "--max-n=", 8) == 0) {
+            maxN = SizeArgument(arg, "--max-n=");
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    RegisterAll(maxN);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

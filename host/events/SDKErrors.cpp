@@ -1,6 +1,8 @@
 #include "host/events/SDKErrors.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -27,9 +29,35 @@ namespace host {
 struct EventBuffer::Impl {
     mutable std::mutex mutex;
     std::vector<SDKErrors::Event> events;
-    bool announcementPending = false;
+    // The number of the announcement waiting in the UI queue, 0 when none is. Atomic because an
+    // announcement the queue drops unrun clears it from wherever it is dropped.
+    std::atomic<std::uint64_t> pendingAnnouncement{0};
     std::size_t announcements = 0;
 };
+
+namespace {
+
+// Shared by the copies of one queued announcement; when the last copy goes, run or dropped by
+// UIQueue::Discard, that announcement is no longer pending and the next change posts anew.
+class AnnouncementTicket {
+public:
+    AnnouncementTicket(std::atomic<std::uint64_t>& pending, std::uint64_t number) noexcept
+        : pending(pending), number(number) {}
+    AnnouncementTicket(const AnnouncementTicket&) = delete;
+    AnnouncementTicket& operator=(const AnnouncementTicket&) = delete;
+    ~AnnouncementTicket() { Settle(); }
+
+    void Settle() noexcept {
+        std::uint64_t expected = number;
+        pending.compare_exchange_strong(expected, 0);
+    }
+
+private:
+    std::atomic<std::uint64_t>& pending;
+    std::uint64_t number;
+};
+
+}  // namespace
 
 EventBuffer& EventBuffer::Instance() {
     static EventBuffer buffer;
@@ -44,14 +72,12 @@ EventBuffer::Impl& EventBuffer::impl() const {
 // Called with the mutex held. The pending flag is cleared before the broadcast runs, so that a
 // change made while listeners handle it gets an announcement of its own.
 void EventBuffer::Announce() {
-    if (impl().announcementPending) return;
-    impl().announcementPending = true;
-    ++impl().announcements;
-    UIQueue::Instance().Post([this] {
-        {
-            std::lock_guard lock(impl().mutex);
-            impl().announcementPending = false;
-        }
+    if (impl().pendingAnnouncement.load() != 0) return;
+    const std::uint64_t number = ++impl().announcements;
+    impl().pendingAnnouncement.store(number);
+    auto ticket = std::make_shared<AnnouncementTicket>(impl().pendingAnnouncement, number);
+    UIQueue::Instance().Post([ticket] {
+        ticket->Settle();
         // The announcement is the host's own: only what listeners do with it counts as theirs.
         std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
         {

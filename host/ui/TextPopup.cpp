@@ -69,9 +69,10 @@ int TextPopup::GetCurrentSelectionCommandID() const {
     return current < 0 ? 0 : items[static_cast<std::size_t>(current)].commandID;
 }
 
+// A panel asks for the station while it is torn down as well, so the query never raises.
 ImmutableString TextPopup::GetStationID() const {
-    host::RecordCall("TextPopup::GetStationID",
-                     [&] { return host::CallArgs{{"popup", host::ObjectName(this)}}; });
+    host::RecordInfallibleCall("TextPopup::GetStationID",
+                               [&] { return host::CallArgs{{"popup", host::ObjectName(this)}}; });
     return stationID;
 }
 

@@ -1,0 +1,547 @@
+// Every host call and every allocation that the module's main paths make is made to fail in
+// turn, once and from then on; after each failed run the host must get back everything it lent.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/core/Allocator.h"
+#include "host/core/CallLog.h"
+#include "host/core/Environment.h"
+#include "host/core/InterfaceRef.h"
+#include "host/core/Project.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/Stations.h"
+#include "host/messaging/UIQueue.h"
+#include "host/registry/ModuleLibrary.h"
+#include "host/registry/Registry.h"
+#include "host/toolkit/TreeDriver.h"
+#include "host/ui/Command.h"
+#include "host/ui/MessageBox.h"
+#include "host/ui/WindowRegistry.h"
+#include "host/ui/WorkspaceFrame.h"
+#include "module/EventsHandler.h"
+#include "panel/EventsCommands.h"
+#include "panel/EventsView.h"
+
+namespace {
+
+enum class Outcome { Completed, Null, HostError, BadAlloc, OtherException, Terminated };
+
+const char* OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Completed: return "completed";
+        case Outcome::Null: return "null";
+        case Outcome::HostError: return "HostError";
+        case Outcome::BadAlloc: return "bad_alloc";
+        case Outcome::OtherException: return "other exception";
+        case Outcome::Terminated: return "terminated";
+    }
+    return "?";
+}
+
+enum class FailureKind { None, Call, Allocation };
+
+struct Failure {
+    FailureKind kind = FailureKind::None;
+    std::uint64_t point = 0;  // 1 = the operation's first call or allocation
+    bool everyAfter = false;
+
+    std::string ToString() const {
+        if (kind == FailureKind::None) return "no failure";
+        return std::string(kind == FailureKind::Call ? "call " : "allocation ") +
+               std::to_string(point) + (everyAfter ? " and every later one" : " once");
+    }
+};
+
+SDKErrors::Event MakeEvent(int type, const char16_t* text, const char16_t* details) {
+    SDKErrors::Event e;
+    e.type = type;
+    e.time = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 9),
+                                      boost::posix_time::time_duration(10, 11, 12));
+    e.text = text;
+    e.details = details;
+    return e;
+}
+
+// Texts long enough to live in the host's allocator rather than in the string itself.
+void ReportEvents() {
+    host::EventBuffer::Instance().ReportAll({
+        MakeEvent(3, u"render queue stalled", u"frame 1200 of 4000"),
+        MakeEvent(2, u"colour profile missing", u""),
+        MakeEvent(1, u"plug-in loaded from cache", u"version 4.2"),
+        MakeEvent(9, u"unknown severity code", u""),
+    });
+}
+
+UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
+    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
+        for (const auto& child : parent->GetChildren()) {
+            if (auto* tree = FindTree(child.get())) return tree;
+        }
+    }
+    return nullptr;
+}
+
+// Everything a scenario builds, and its tear-down in the order the host uses.
+struct World {
+    host::Project* project = nullptr;
+    Handler* handler = nullptr;
+    std::unique_ptr<WorkspaceFrame> frame;
+    TabView* panel = nullptr;
+    Nelvara::EventsView* ownPanel = nullptr;  // a panel held without a handler
+    std::unique_ptr<host::ModuleLibrary> library;
+    // The absolute allocation attempt that takes a factory's object memory, when there is one.
+    std::uint64_t ownMemoryAttempt = 0;
+
+    void MakeHandler() {
+        project = host::Project::Create("sweep");
+        handler = Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(project));
+    }
+    void OpenPanel() {
+        frame = std::make_unique<WorkspaceFrame>(640, 240);
+        panel = handler->CreateTabView(frame.get());
+    }
+    void ShowEvents() {
+        ReportEvents();
+        host::UIQueue::Instance().Pump();
+        frame->LayoutAndPaint();
+    }
+    void SelectFirstRow() {
+        UI_MultiColumnTree* tree = FindTree(frame->RootNode().get());
+        if (tree) host::TreeDriver::ClickRow(*tree, 0, {});
+    }
+};
+
+void ResetHost() {
+    host::CallLog::ClearFailure();
+    host::AllocatorControl::ClearFailure();
+    host::EventBuffer::Instance().Clear();
+    host::UIQueue::Instance().Discard();
+    host::ClearMessageBoxes();
+    host::ClearWindowRegistry();
+}
+
+struct Scenario {
+    const char* name;
+    std::function<void(World&)> prepare;
+    std::function<Outcome(World&)> run;
+    // Load failures happen in a static initialiser, which ends the process: such runs go in a
+    // child process of their own, and so does every run of the scenario, for the same start.
+    bool isolated = false;
+    // Failure points up to these fall in the library's load.
+    std::uint64_t loadCalls = 0;
+    std::uint64_t loadAllocations = 0;
+};
+
+struct HostState {
+    host::AllocationStats allocation;
+    host::InterfaceRefStats refs;
+    std::size_t registrations = 0;
+    std::size_t uniqueStations = 0;
+};
+
+HostState Capture() {
+    const auto& stations = host::Stations::Instance();
+    return {host::AllocatorControl::Stats(), host::GetInterfaceRefStats(),
+            stations.Registrations().size(), stations.UniqueStationCount()};
+}
+
+Outcome Guarded(const std::function<Outcome()>& body) {
+    try {
+        return body();
+    } catch (const host::HostError&) {
+        return Outcome::HostError;
+    } catch (const std::bad_alloc&) {
+        return Outcome::BadAlloc;
+    } catch (...) {
+        return Outcome::OtherException;
+    }
+}
+
+void TearDown(World& w, std::vector<std::string>& problems) {
+    host::CallLog::ClearFailure();
+    host::AllocatorControl::ClearFailure();
+    delete w.handler;
+    w.handler = nullptr;
+    if (w.ownPanel) {
+        w.ownPanel->Destroy();
+        delete w.ownPanel;
+        w.ownPanel = nullptr;
+    }
+    w.frame.reset();
+    w.library.reset();
+    ResetHost();
+    if (w.project) {
+        // The host's own reference is all that may be left.
+        if (w.project->RefCount() != 1) {
+            problems.push_back("project references left: " +
+                               std::to_string(w.project->RefCount() - 1));
+        }
+        w.project->Release();
+        w.project = nullptr;
+    }
+}
+
+void CompareWithBaseline(const HostState& before, std::vector<std::string>& problems) {
+    const HostState after = Capture();
+    if (after.allocation.liveBlocks != before.allocation.liveBlocks ||
+        after.allocation.liveBytes != before.allocation.liveBytes) {
+        problems.push_back("allocator: " +
+                           std::to_string(after.allocation.liveBlocks -
+                                          before.allocation.liveBlocks) +
+                           " blocks, " +
+                           std::to_string(after.allocation.liveBytes -
+                                          before.allocation.liveBytes) +
+                           " bytes left");
+    }
+    const auto adds = after.refs.adds - before.refs.adds;
+    const auto releases = after.refs.releases - before.refs.releases;
+    if (adds != releases) {
+        problems.push_back("InterfaceRef: " + std::to_string(adds) + " adds, " +
+                           std::to_string(releases) + " releases");
+    }
+    for (const auto& r : host::Stations::Instance().DanglingRegistrations()) {
+        problems.push_back("dangling listener " + host::ObjectName(r.listener) + " on " +
+                           r.station);
+    }
+    if (after.registrations != before.registrations) {
+        problems.push_back("station registrations: " + std::to_string(before.registrations) +
+                           " before, " + std::to_string(after.registrations) + " after");
+    }
+    if (after.uniqueStations != before.uniqueStations) {
+        problems.push_back("unique stations: " + std::to_string(before.uniqueStations) +
+                           " before, " + std::to_string(after.uniqueStations) + " after");
+    }
+}
+
+struct RunResult {
+    Outcome outcome = Outcome::Completed;
+    std::uint64_t calls = 0;        // failable calls the operation made
+    std::uint64_t allocations = 0;  // allocation attempts it made
+    bool expectNull = false;        // the failure took the factory's own object memory
+    std::vector<std::string> problems;
+};
+
+// One run of the scenario with the given failure, in this process.
+RunResult RunHere(const Scenario& s, const Failure& failure) {
+    RunResult result;
+    const HostState before = Capture();
+    World w;
+    s.prepare(w);
+
+    const std::uint64_t calls0 = host::CallLog::FailableCallCount();
+    const std::uint64_t attempts0 = host::AllocatorControl::Stats().allocations;
+    if (failure.kind == FailureKind::Call) host::CallLog::FailCall(failure.point, failure.everyAfter);
+    if (failure.kind == FailureKind::Allocation) {
+        host::AllocatorControl::FailAllocation(failure.point, failure.everyAfter);
+    }
+    result.outcome = Guarded([&] { return s.run(w); });
+    host::CallLog::ClearFailure();
+    host::AllocatorControl::ClearFailure();
+    result.calls = host::CallLog::FailableCallCount() - calls0;
+    result.allocations = host::AllocatorControl::Stats().allocations - attempts0;
+    result.expectNull = failure.kind == FailureKind::Allocation && w.ownMemoryAttempt != 0 &&
+                        attempts0 + failure.point == w.ownMemoryAttempt;
+
+    // What is left after a failure must still work: a report, its announcement and a paint.
+    if (failure.kind != FailureKind::None && w.frame) {
+        const Outcome after = Guarded([&] {
+            ReportEvents();
+            host::UIQueue::Instance().Pump();
+            w.frame->LayoutAndPaint();
+            return Outcome::Completed;
+        });
+        if (after != Outcome::Completed) {
+            result.problems.push_back(std::string("the panel left behind failed to rebuild and paint: ") +
+                                      OutcomeName(after));
+        }
+    }
+    TearDown(w, result.problems);
+    CompareWithBaseline(before, result.problems);
+    return result;
+}
+
+// The same in a child process: the result comes back through a pipe, a crash as Terminated.
+RunResult RunInChild(const Scenario& s, const Failure& failure) {
+    int fds[2];
+    if (pipe(fds) != 0) return {Outcome::OtherException, 0, 0, false, {"pipe failed"}};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        // A termination at load prints the C++ runtime's notice; it is expected there.
+        std::freopen("/dev/null", "w", stderr);
+        const RunResult r = RunHere(s, failure);
+        std::string text = std::to_string(static_cast<int>(r.outcome)) + "\n" +
+                           std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
+                           (r.expectNull ? "1" : "0") + "\n";
+        for (const auto& p : r.problems) text += p + "\n";
+        const ssize_t written = write(fds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    RunResult result;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result.outcome = Outcome::Terminated;
+        return result;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (lines.size() < 4) {
+        result.outcome = Outcome::Terminated;
+        return result;
+    }
+    result.outcome = static_cast<Outcome>(std::stoi(lines[0]));
+    result.calls = std::stoull(lines[1]);
+    result.allocations = std::stoull(lines[2]);
+    result.expectNull = lines[3] == "1";
+    result.problems.assign(lines.begin() + 4, lines.end());
+    return result;
+}
+
+RunResult Run(const Scenario& s, const Failure& failure) {
+    return s.isolated ? RunInChild(s, failure) : RunHere(s, failure);
+}
+
+// What the design says the host sees for a failure: null where a factory found no memory for
+// its object, the end of the process where the failure hit a static initialiser at load, and
+// otherwise the very exception that the host call or the allocator raised.
+Outcome Expected(const Scenario& s, const Failure& failure, const RunResult& r) {
+    if (r.expectNull) return Outcome::Null;
+    if (failure.point <= (failure.kind == FailureKind::Call ? s.loadCalls : s.loadAllocations)) {
+        return Outcome::Terminated;
+    }
+    return failure.kind == FailureKind::Call ? Outcome::HostError : Outcome::BadAlloc;
+}
+
+struct SweepFigures {
+    std::uint64_t calls = 0;
+    std::uint64_t allocations = 0;
+};
+
+// Counts the scenario's calls and allocations, then fails each of them in both modes.
+// neverThrows: the operation is a destructor, so every failure must be absorbed.
+SweepFigures Sweep(Scenario s, bool neverThrows = false) {
+    // A first run fills the host's caches (fonts, decals, message ids), which live on.
+    if (!s.isolated) Run(s, {});
+    const RunResult counted = Run(s, {});
+    EXPECT_EQ(counted.outcome, Outcome::Completed) << s.name;
+    EXPECT_TRUE(counted.problems.empty())
+        << s.name << " without failure: " << ::testing::PrintToString(counted.problems);
+
+    SweepFigures figures{counted.calls, counted.allocations};
+    for (FailureKind kind : {FailureKind::Call, FailureKind::Allocation}) {
+        const std::uint64_t points =
+            kind == FailureKind::Call ? counted.calls : counted.allocations;
+        for (bool everyAfter : {false, true}) {
+            for (std::uint64_t point = 1; point <= points; ++point) {
+                const Failure failure{kind, point, everyAfter};
+                const RunResult r = Run(s, failure);
+                const Outcome expected =
+                    neverThrows ? Outcome::Completed : Expected(s, failure, r);
+                EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(expected)))
+                    << s.name << ", " << failure.ToString();
+                EXPECT_TRUE(r.problems.empty()) << s.name << ", " << failure.ToString() << ": "
+                                                << ::testing::PrintToString(r.problems);
+            }
+        }
+    }
+    std::printf("[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
+                "and from then on\n",
+                s.name, static_cast<unsigned long long>(figures.calls),
+                static_cast<unsigned long long>(figures.allocations));
+    return figures;
+}
+
+class FailureSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetHost();
+        // The edition with the filter row: its popup adds calls to every panel path.
+        host::SetApplicationType(13);
+    }
+    void TearDown() override {
+        host::SetApplicationType(0);
+        ResetHost();
+    }
+};
+
+TEST_F(FailureSweepTest, LoadAndCreateModule) {
+    // Count the load's own calls in a fresh process: a library is loaded only once per process.
+    Scenario load{"load", [](World&) {},
+                  [](World& w) {
+                      w.library = std::make_unique<host::ModuleLibrary>(
+                          host::ModuleLibrary::DefaultPath());
+                      return Outcome::Completed;
+                  },
+                  true};
+    const RunResult loadOnly = RunInChild(load, {});
+    ASSERT_EQ(loadOnly.outcome, Outcome::Completed);
+    ASSERT_TRUE(loadOnly.problems.empty()) << ::testing::PrintToString(loadOnly.problems);
+
+    Scenario s{"load and CreateModule", [](World&) {},
+               [](World& w) {
+                   w.library =
+                       std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+                   w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
+                   Module* module = w.library->Export()(kEventsModuleID);
+                   if (!module) return Outcome::Null;
+                   const bool carriesID = module->GetModuleID() == kEventsModuleID;
+                   delete module;
+                   if (!carriesID) throw std::logic_error("module without its identifier");
+                   return Outcome::Completed;
+               },
+               true, loadOnly.calls, loadOnly.allocations};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.calls, loadOnly.calls);
+    EXPECT_GT(figures.allocations, 0u);
+}
+
+TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {
+    Scenario s{"CreateHandler and construction",
+               [](World& w) { w.project = host::Project::Create("sweep"); },
+               [](World& w) {
+                   w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
+                   w.handler = Nelvara::CreateHandler(kEventsHandlerID,
+                                                      InterfaceRef<IProject>(w.project));
+                   return w.handler ? Outcome::Completed : Outcome::Null;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GE(figures.calls, 3u);  // the base, the window class, the title, the window
+    EXPECT_GT(figures.allocations, 1u);
+}
+
+TEST_F(FailureSweepTest, CreateTabView) {
+    Scenario s{"CreateTabView",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.frame = std::make_unique<WorkspaceFrame>(640, 240);
+                   ReportEvents();
+               },
+               [](World& w) {
+                   w.panel = w.handler->CreateTabView(w.frame.get());
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.calls, 20u);
+    EXPECT_GT(figures.allocations, 20u);
+}
+
+TEST_F(FailureSweepTest, SecondCreateTabView) {
+    Scenario s{"second CreateTabView",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   w.ShowEvents();
+               },
+               [](World& w) {
+                   w.panel = w.handler->CreateTabView(w.frame.get());
+                   return Outcome::Completed;
+               }};
+    Sweep(s);
+}
+
+TEST_F(FailureSweepTest, CreateSelf) {
+    Scenario s{"CreateSelf",
+               [](World& w) {
+                   w.frame = std::make_unique<WorkspaceFrame>(500, 300);
+                   w.ownPanel = new Nelvara::EventsView(nullptr, Nelvara::EventsHandlerTag());
+                   ReportEvents();
+               },
+               [](World& w) {
+                   w.ownPanel->Create(kEventsHandlerID, u"Events", w.frame.get(), true);
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.calls, 20u);
+}
+
+TEST_F(FailureSweepTest, Rebuild) {
+    Scenario s{"rebuild",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   w.ShowEvents();
+                   w.SelectFirstRow();
+                   ReportEvents();
+               },
+               [](World&) {
+                   host::UIQueue::Instance().Pump();
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.allocations, 8u);  // the copied texts and the row map, at least
+}
+
+TEST_F(FailureSweepTest, Paint) {
+    Scenario s{"paint",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   ReportEvents();
+                   host::UIQueue::Instance().Pump();
+               },
+               [](World& w) {
+                   w.frame->LayoutAndPaint();
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.calls, 10u);  // the column sizing and the visible rows' cells
+}
+
+TEST_F(FailureSweepTest, ClearAll) {
+    Scenario s{"Clear All",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   w.ShowEvents();
+                   w.SelectFirstRow();
+               },
+               [](World& w) {
+                   w.panel->ObeyCommand(Command(Nelvara::kEventsClearAllCommand));
+                   host::UIQueue::Instance().Pump();
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s);
+    EXPECT_GT(figures.calls, 3u);
+}
+
+TEST_F(FailureSweepTest, HandlerDestructionNeverThrows) {
+    Scenario s{"the handler's destruction",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   w.ShowEvents();
+                   w.SelectFirstRow();
+               },
+               [](World& w) {
+                   delete w.handler;
+                   w.handler = nullptr;
+                   return Outcome::Completed;
+               }};
+    Sweep(s, /*neverThrows=*/true);
+}
+
+}  // namespace

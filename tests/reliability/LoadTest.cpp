@@ -1,0 +1,133 @@
+// Plug-in threads report as fast as they can while the UI thread pumps, rebuilds and paints.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/core/Environment.h"
+#include "host/core/Project.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/Stations.h"
+#include "host/messaging/UIQueue.h"
+#include "host/registry/Module.h"
+#include "host/toolkit/TreeDriver.h"
+#include "host/ui/MessageBox.h"
+#include "host/ui/WindowRegistry.h"
+#include "host/ui/WorkspaceFrame.h"
+#include "module/EventsHandler.h"
+#include "tests/list/EventsTextViewTestHelper.h"
+#include "tests/panel/EventsViewTestHelper.h"
+
+namespace {
+
+constexpr int kPluginThreads = 4;
+constexpr int kEventsPerThread = 1500;
+
+UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
+    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
+        for (const auto& child : parent->GetChildren()) {
+            if (auto* tree = FindTree(child.get())) return tree;
+        }
+    }
+    return nullptr;
+}
+
+std::string EventText(int thread, int sequence) {
+    return "plug-in " + std::to_string(thread) + " event " + std::to_string(sequence);
+}
+
+TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
+    host::EventBuffer::Instance().Clear();
+    host::UIQueue::Instance().Discard();
+    auto& buffer = host::EventBuffer::Instance();
+    const auto& stations = host::Stations::Instance();
+
+    host::Project* project = host::Project::Create("load");
+    std::unique_ptr<Handler> handler(
+        Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(project)));
+    ASSERT_NE(handler, nullptr);
+    WorkspaceFrame frame(640, 400);
+    auto* panel = static_cast<Nelvara::EventsView*>(handler->CreateTabView(&frame));
+    UI_MultiColumnTree* tree = FindTree(frame.RootNode().get());
+    ASSERT_NE(tree, nullptr);
+
+    // Each thread notes the position the host gave each of its events.
+    std::vector<std::vector<std::size_t>> accepted(kPluginThreads);
+    std::atomic<int> running{kPluginThreads};
+    std::vector<std::thread> plugins;
+    for (int t = 0; t < kPluginThreads; ++t) {
+        plugins.emplace_back([&, t] {
+            accepted[t].reserve(kEventsPerThread);
+            for (int i = 0; i < kEventsPerThread; ++i) {
+                SDKErrors::Event e;
+                e.type = 1 + (i % 3);
+                e.text = host::FromUTF8(EventText(t, i));
+                accepted[t].push_back(buffer.Report(std::move(e)));
+            }
+            running.fetch_sub(1);
+        });
+    }
+
+    const std::size_t pumps0 = host::UIQueue::Instance().PumpCount();
+    const std::size_t broadcasts0 = stations.BroadcastCount(host::kEventSuiteStation);
+    long scroll = 1;
+    while (running.load() > 0 || host::UIQueue::Instance().Pending() > 0) {
+        host::UIQueue::Instance().Pump();
+        host::TreeDriver::ScrollBy(*tree, scroll);
+        scroll = -scroll * 3;
+        frame.LayoutAndPaint();
+    }
+    for (auto& plugin : plugins) plugin.join();
+    host::UIQueue::Instance().Pump();
+    frame.LayoutAndPaint();
+    const std::size_t pumps = host::UIQueue::Instance().PumpCount() - pumps0;
+    const std::size_t rebuilds = stations.BroadcastCount(host::kEventSuiteStation) - broadcasts0;
+
+    // Every event once, at the position the host accepted it, in each thread's own order.
+    const std::size_t reported = std::size_t{kPluginThreads} * kEventsPerThread;
+    const auto events = buffer.Snapshot();
+    ASSERT_EQ(events.size(), reported);
+    std::vector<int> seen(reported, 0);
+    std::size_t misplaced = 0;
+    for (int t = 0; t < kPluginThreads; ++t) {
+        for (int i = 0; i < kEventsPerThread; ++i) {
+            const std::size_t at = accepted[t][i];
+            ASSERT_LT(at, reported);
+            ++seen[at];
+            if (host::ToUTF8(events[at].text) != EventText(t, i)) ++misplaced;
+            if (i > 0 && at <= accepted[t][i - 1]) ++misplaced;
+        }
+    }
+    EXPECT_EQ(misplaced, 0u);
+    std::size_t lost = 0;
+    for (int count : seen) lost += count == 1 ? 0 : 1;
+
+    // The list holds the same copy and one row per event.
+    Nelvara::EventsTextViewTestHelper list(Nelvara::EventsViewTestHelper(*panel).List());
+    EXPECT_EQ(list.EventCount(), reported);
+    EXPECT_EQ(host::TreeDriver::RowCount(*tree), reported);
+
+    std::printf("[ load     ] %zu events reported by %d threads, %zu lost or duplicated; "
+                "%zu rebuilds for %zu pumps\n",
+                reported, kPluginThreads, lost, rebuilds, pumps);
+    EXPECT_EQ(lost, 0u);
+    // Changes made between two pumps share one announcement.
+    EXPECT_GE(rebuilds, 1u);
+    EXPECT_LE(rebuilds, pumps);
+
+    handler.reset();
+    buffer.Clear();
+    host::UIQueue::Instance().Discard();
+    host::ClearWindowRegistry();
+    EXPECT_EQ(project->RefCount(), 1);
+    project->Release();
+}
+
+}  // namespace

@@ -69,6 +69,10 @@ void HostSession::OpenPanel() {
     TabViewCreator* creator = handler.get();
     panel = creator->CreateTabView(frame.get());
     if (!panel) throw std::runtime_error(library.Path() + ": the handler gave no panel");
+    // The workspace docks the new panel: it hands it its place in the frame, so the panel lays
+    // itself out for the edition and language before the first paint.
+    const Rect client = frame->GetClientRect();
+    frame->Resize(client.Width(), client.Height());
     Settle();
 }
 

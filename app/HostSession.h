@@ -37,7 +37,7 @@ public:
 
     const host::ModuleLibrary& Library() const noexcept { return library; }
 
-    // Asks the handler for the panel in the frame, then settles.
+    // Asks the handler for the panel in the frame, docks it there, then settles.
     void OpenPanel();
     // What the host does after anything happened: runs the queued tasks (announcements among
     // them), lays the frame out and paints it.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the host program and the module, and opens the Events panel on the
-# sample events: the rows are printed, and the panel is rendered to events-panel.png.
+# sample events in the edition with the filter row, with one row selected: the rows are printed,
+# and the panel is rendered to events-panel.png. Extra arguments go to the host program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target nelvara-host
-./build/default/bin/nelvara-host "$@"
+panel=(./build/default/bin/nelvara-host --events data/sample-events.jsonl --edition 13
+       --do select:2 --do scroll:0)
+"${panel[@]}" "$@"
+"${panel[@]}" --png events-panel.png "$@"
+echo "wrote events-panel.png"

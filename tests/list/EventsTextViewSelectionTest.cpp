@@ -108,6 +108,7 @@ TEST_F(EventsTextViewTest, DetailsBoxShowsTheSelectedEvent) {
         {"text and details", u"AB", u"CD", true, Action::Show, "Event Details: AB\nCD (2)"},
         {"double click", u"AB", u"CD", true, Action::DoubleClick, "Event Details: AB\nCD (2)"},
         {"empty text", u"", u"CD", true, Action::Show, "Event Details: \nCD (2)"},
+        {"empty text and details", u"", u"", true, Action::Show, "Event Details: \n (2)"},
         // Asked directly, the box shows an event without details too.
         {"empty details", u"AB", u"", true, Action::Show, "Event Details: AB\n (2)"},
         {"double click without details", u"AB", u"", true, Action::DoubleClick, ""},

@@ -135,11 +135,14 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
     EXPECT_EQ(dump["messageBoxes"], json::array());
 }
 
-TEST_F(HostProgramTest, EventsWithoutTimeAreStampedAndStandardInputWorks) {
-    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})" "\n\n");
-    ASSERT_EQ(dump["list"]["rows"].size(), 1u);
+TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
+    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})" "\n\n"
+                                               R"({"type": 1, "text": "\ud83d\ude00 \u00e9\/\t"})" "\n");
+    ASSERT_EQ(dump["list"]["rows"].size(), 2u);
     const std::string time = dump["list"]["rows"][0]["cells"][1][0]["text"];
     EXPECT_EQ(time.size(), std::string("12/31/24 23:59:07").size()) << time;
+    // An escaped surrogate pair is one character.
+    EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
 }
 
 // The layout per edition and language: the filter row, the list's top and right edge, and the

@@ -185,6 +185,7 @@ TEST(EventRecordTest, LayoutIsTheHostsNinetySixBytes) {
 }
 
 TEST(CallLogTest, RecordsInOrderAndFailsTheChosenCall) {
+    Ping::TypeID();  // the id's first computation is a call of its own
     host::CallLog::Clear();
     host::CallLog::StartRecording();
     const auto station = StationRegistry::RegisterUniqueStation();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "host/core/CallLog.h"
@@ -88,6 +91,21 @@ TEST_F(LoadedModuleTest, FailuresWhileCreatingAModuleLeakNothing) {
     const auto after = host::AllocatorControl::Stats();
     EXPECT_EQ(after.liveBlocks, before.liveBlocks);
     EXPECT_EQ(after.liveBytes, before.liveBytes);
+}
+
+// The library exports one function, the module factory, under the name the host looks up.
+TEST(ModuleLibraryTest, TheOnlyExportIsTheModuleFactory) {
+    const std::string command =
+        "nm -D --defined-only '" + host::ModuleLibrary::DefaultPath() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) lines.emplace_back(buffer);
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(lines.size(), 1u) << lines.front();
+    EXPECT_NE(lines[0].find(" T "), std::string::npos);
+    EXPECT_NE(lines[0].find(host::kCreateModuleSymbol), std::string::npos);
 }
 
 TEST(ModuleLibraryTest, AMissingLibraryOrExportIsReportedWithThePath) {

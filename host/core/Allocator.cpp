@@ -2,59 +2,185 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
+
+// Small blocks come from mimalloc, whose thread-local free lists make the many small strings,
+// rows and map nodes of a large list cheap. Under a sanitizer the system allocator is kept, so
+// the sanitizer still sees every block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NELVARA_SYSTEM_ALLOCATOR 1
+#else
+#include <mimalloc.h>
+#endif
 
 namespace {
 
-std::atomic<std::int64_t> liveBlocks{0};
-std::atomic<std::int64_t> liveBytes{0};
-std::atomic<std::uint64_t> attempts{0};
-// Attempt number (1-based, absolute) at which failures start; 0 means none planned.
-std::atomic<std::uint64_t> failFrom{0};
+void* BackingAllocate(std::size_t size) noexcept {
+#if NELVARA_SYSTEM_ALLOCATOR
+    return std::malloc(size);
+#else
+    return mi_malloc(size);
+#endif
+}
+
+void BackingFree(void* block) noexcept {
+#if NELVARA_SYSTEM_ALLOCATOR
+    std::free(block);
+#else
+    mi_free(block);
+#endif
+}
+
+// Each thread counts its own allocations without locked instructions; Stats adds the threads up.
+// Only the owning thread writes its counts, so relaxed loads and stores suffice. The counts are
+// trivially destructible and outlive the thread's other thread-locals: once the thread has folded
+// them into the retired totals, its later allocations (static destructors, say) go there directly.
+struct ThreadCounts {
+    enum State : unsigned char { kUnlisted, kListed, kRetired };
+    std::atomic<std::int64_t> blocks{0};
+    std::atomic<std::int64_t> bytes{0};
+    std::atomic<std::uint64_t> attempts{0};
+    State state = kUnlisted;
+};
+
+// Initial-exec: the host library is linked, never opened late, so its thread-locals sit in the
+// static block and are reached without a call.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCounts threadCounts;
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<ThreadCounts*> live;
+    std::atomic<std::int64_t> retiredBlocks{0};
+    std::atomic<std::int64_t> retiredBytes{0};
+    std::atomic<std::uint64_t> retiredAttempts{0};
+};
+
+// Never destroyed: blocks are still freed while other statics are destroyed.
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+struct Retirement {
+    ~Retirement() {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        ThreadCounts& counts = threadCounts;
+        registry.retiredBlocks.fetch_add(counts.blocks.exchange(0), std::memory_order_relaxed);
+        registry.retiredBytes.fetch_add(counts.bytes.exchange(0), std::memory_order_relaxed);
+        registry.retiredAttempts.fetch_add(counts.attempts.exchange(0), std::memory_order_relaxed);
+        std::erase(registry.live, &counts);
+        counts.state = ThreadCounts::kRetired;
+    }
+};
+
+void List(ThreadCounts& counts) {
+    thread_local Retirement retirement;
+    static_cast<void>(retirement);
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.live.push_back(&counts);
+    counts.state = ThreadCounts::kListed;
+}
+
+void CountSlowly(ThreadCounts& counts, std::int64_t blocks, std::int64_t bytes,
+                 std::uint64_t attempts) noexcept {
+    // Listing takes a lock once per thread; should it fail, the thread counts as retired.
+    if (counts.state == ThreadCounts::kUnlisted) {
+        try {
+            List(counts);
+        } catch (...) {
+            counts.state = ThreadCounts::kRetired;
+        }
+    }
+    if (counts.state == ThreadCounts::kRetired) {
+        Registry& registry = TheRegistry();
+        registry.retiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
+        registry.retiredBytes.fetch_add(bytes, std::memory_order_relaxed);
+        registry.retiredAttempts.fetch_add(attempts, std::memory_order_relaxed);
+        return;
+    }
+    counts.blocks.fetch_add(blocks, std::memory_order_relaxed);
+    counts.bytes.fetch_add(bytes, std::memory_order_relaxed);
+    counts.attempts.fetch_add(attempts, std::memory_order_relaxed);
+}
+
+inline void Count(std::int64_t blocks, std::int64_t bytes, std::uint64_t attempts) noexcept {
+    ThreadCounts& counts = threadCounts;
+    if (counts.state != ThreadCounts::kListed) [[unlikely]] {
+        CountSlowly(counts, blocks, bytes, attempts);
+        return;
+    }
+    constexpr auto relaxed = std::memory_order_relaxed;
+    counts.blocks.store(counts.blocks.load(relaxed) + blocks, relaxed);
+    counts.bytes.store(counts.bytes.load(relaxed) + bytes, relaxed);
+    counts.attempts.store(counts.attempts.load(relaxed) + attempts, relaxed);
+}
+
+// A planned failure counts attempts from the moment it was planned, across threads.
+std::atomic<bool> failurePlanned{false};
+std::atomic<std::uint64_t> attemptsSincePlan{0};
+std::atomic<std::uint64_t> failNth{0};
 std::atomic<bool> failEveryAfter{false};
 std::atomic<std::uint64_t> failuresInjected{0};
 
-bool ShouldFail(std::uint64_t attempt) noexcept {
-    const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
-    if (from == 0) return false;
-    if (attempt == from) return true;
-    return attempt > from && failEveryAfter.load(std::memory_order_relaxed);
+bool ShouldFail() noexcept {
+    if (!failurePlanned.load(std::memory_order_relaxed)) [[likely]] return false;
+    const std::uint64_t attempt = attemptsSincePlan.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::uint64_t nth = failNth.load(std::memory_order_relaxed);
+    if (attempt == nth) return true;
+    return attempt > nth && failEveryAfter.load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void* Allocator::Allocate(std::size_t size) noexcept {
-    const std::uint64_t attempt = attempts.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (ShouldFail(attempt)) {
+    if (ShouldFail()) [[unlikely]] {
+        Count(0, 0, 1);
         failuresInjected.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block) return nullptr;
-    liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    liveBytes.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    void* block = BackingAllocate(size == 0 ? 1 : size);
+    if (!block) {
+        Count(0, 0, 1);
+        return nullptr;
+    }
+    Count(1, static_cast<std::int64_t>(size), 1);
     return block;
 }
 
 void Allocator::Dispose(void* block, std::size_t size) noexcept {
     if (!block) return;
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    liveBytes.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-    std::free(block);
+    Count(-1, -static_cast<std::int64_t>(size), 0);
+    BackingFree(block);
 }
 
 namespace host {
 
 AllocationStats AllocatorControl::Stats() noexcept {
-    return {liveBlocks.load(), liveBytes.load(), attempts.load()};
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    AllocationStats stats{registry.retiredBlocks.load(), registry.retiredBytes.load(),
+                          registry.retiredAttempts.load()};
+    for (const ThreadCounts* counts : registry.live) {
+        stats.liveBlocks += counts->blocks.load(std::memory_order_relaxed);
+        stats.liveBytes += counts->bytes.load(std::memory_order_relaxed);
+        stats.allocations += counts->attempts.load(std::memory_order_relaxed);
+    }
+    return stats;
 }
 
 void AllocatorControl::FailAllocation(std::uint64_t nth, bool everyAfter) noexcept {
+    failurePlanned.store(false);
     failEveryAfter.store(everyAfter);
-    failFrom.store(nth == 0 ? 0 : attempts.load() + nth);
+    failNth.store(nth);
+    attemptsSincePlan.store(0);
+    failurePlanned.store(nth != 0);
 }
 
 void AllocatorControl::ClearFailure() noexcept {
-    failFrom.store(0);
+    failurePlanned.store(false);
     failEveryAfter.store(false);
 }
 

@@ -11,13 +11,13 @@ namespace {
 std::mutex logMutex;
 std::vector<HostCall> calls;
 std::function<void(const HostCall&)> sink;
-std::atomic<bool> recording{false};
 
 std::atomic<std::uint64_t> failableCalls{0};
 std::atomic<std::uint64_t> failFrom{0};
 std::atomic<bool> failEveryAfter{false};
 
-thread_local int hostInternalDepth = 0;
+// Initial-exec: the host library is linked, never opened late, so this is reached without a call.
+__attribute__((tls_model("initial-exec"))) thread_local int hostInternalDepth = 0;
 
 std::mutex namesMutex;
 std::unordered_map<const void*, int> objectNames;
@@ -54,9 +54,12 @@ const CallValue* HostCall::Arg(const std::string& key) const {
     return nullptr;
 }
 
-void CallLog::StartRecording() { recording = true; }
-void CallLog::StopRecording() { recording = false; }
-bool CallLog::IsRecording() noexcept { return recording.load(std::memory_order_relaxed); }
+std::atomic<bool> CallLog::recordingFlag{false};
+
+void CallLog::StartRecording() { recordingFlag = true; }
+void CallLog::StopRecording() { recordingFlag = false; }
+bool CallLog::IsRecording() noexcept { return recordingFlag.load(std::memory_order_relaxed); }
+bool CallLog::HostInternal() noexcept { return hostInternalDepth > 0; }
 
 std::vector<HostCall> CallLog::Calls() {
     std::lock_guard lock(logMutex);
@@ -98,13 +101,17 @@ HostInternalScope::~HostInternalScope() { --hostInternalDepth; }
 
 void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
     if (hostInternalDepth > 0) return;
-    if (recording.load(std::memory_order_relaxed)) {
+    if (recordingFlag.load(std::memory_order_relaxed)) {
         HostCall call{name, args ? args() : CallArgs{}};
         std::lock_guard lock(logMutex);
         if (sink) sink(call);
         calls.push_back(std::move(call));
     }
-    if (!failable) return;
+    if (failable) Count(name, true);
+}
+
+void CallLog::Count(const char* name, bool failable) {
+    if (!failable || hostInternalDepth > 0) return;
     const std::uint64_t n = failableCalls.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
     if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) {

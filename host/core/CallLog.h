@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -50,6 +51,16 @@ public:
 
     // Internal: called by every module-facing host operation.
     static void Note(const char* name, bool failable, const std::function<CallArgs()>& args);
+    // Internal: true when a call need not be recorded, so its arguments are never built.
+    static bool SkipsRecord() noexcept {
+        return !recordingFlag.load(std::memory_order_relaxed) || HostInternal();
+    }
+    // Internal: the counting and planned failure of a call that is not recorded.
+    static void Count(const char* name, bool failable);
+
+private:
+    static bool HostInternal() noexcept;
+    static std::atomic<bool> recordingFlag;
 };
 
 // Marks host work on this thread that uses module-facing operations for the host's own ends
@@ -63,18 +74,22 @@ public:
     HostInternalScope& operator=(const HostInternalScope&) = delete;
 };
 
-// Records one module call into the host. args is evaluated only while recording. A failable call
-// raises HostError here, before it has any effect, when a failure is planned for it.
+// Records one module call into the host. args is evaluated only while recording; when not
+// recording the call costs a flag test and the failure count, with no function object built.
+// A failable call raises HostError here, before it has any effect, when a failure is planned.
 template <class ArgsFn>
 void RecordCall(const char* name, ArgsFn&& args) {
+    if (CallLog::SkipsRecord()) return CallLog::Count(name, true);
     CallLog::Note(name, true, std::function<CallArgs()>(std::forward<ArgsFn>(args)));
 }
 inline void RecordCall(const char* name) {
+    if (CallLog::SkipsRecord()) return CallLog::Count(name, true);
     CallLog::Note(name, true, nullptr);
 }
 // For the calls a module makes from its destructors and tear-down, which must not raise.
 template <class ArgsFn>
 void RecordInfallibleCall(const char* name, ArgsFn&& args) {
+    if (CallLog::SkipsRecord()) return;
     CallLog::Note(name, false, std::function<CallArgs()>(std::forward<ArgsFn>(args)));
 }
 

@@ -100,6 +100,7 @@ struct TextShaper::Pango {
 };
 
 TextShaper::TextShaper(const FontSpec& font) : font(font), pango(std::make_unique<Pango>()) {
+    tableUnits.fill(-1);
     pango->measuring = NewContext();
     pango->description = pango_font_description_new();
     pango_font_description_set_family(pango->description, font.family.c_str());
@@ -117,10 +118,69 @@ TextShaper::TextShaper(const FontSpec& font) : font(font), pango(std::make_uniqu
 TextShaper::~TextShaper() = default;
 
 float TextShaper::Advance(char32_t codePoint) const {
-    if (auto it = advances.find(codePoint); it != advances.end()) return it->second;
-    const float width = LayoutWidth(EncodeUTF8(codePoint));
-    advances.emplace(codePoint, width);
-    return width;
+    return static_cast<float>(AdvanceUnits(codePoint)) / PANGO_SCALE;
+}
+
+std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
+    if (codePoint < kTableSize) {
+        std::int32_t& units = tableUnits[codePoint];
+        if (units < 0) units = MeasureUnits(codePoint);
+        return units;
+    }
+    if (auto it = otherUnits.find(codePoint); it != otherUnits.end()) return it->second;
+    const std::int32_t units = MeasureUnits(codePoint);
+    otherUnits.emplace(codePoint, units);
+    return units;
+}
+
+std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
+    PangoLayout* layout = pango->NewLayout(pango->measuring, EncodeUTF8(codePoint));
+    const int units = Pango::Logical(layout).width;
+    g_object_unref(layout);
+    return units;
+}
+
+float TextShaper::MeasureUTF16(std::u16string_view text) const {
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::int64_t units = 0;
+    std::size_t i = 0;
+    // Four at a time while all four are measured characters of the table: the width pass over
+    // a large list spends its time here.
+    std::int64_t lanes[4] = {};
+    for (; i + 4 <= n; i += 4) {
+        const char16_t a = p[i], b = p[i + 1], c = p[i + 2], d = p[i + 3];
+        if ((a | b | c | d) >= kTableSize) break;
+        const std::int32_t ua = tableUnits[a], ub = tableUnits[b], uc = tableUnits[c],
+                           ud = tableUnits[d];
+        if ((ua | ub | uc | ud) < 0) break;
+        lanes[0] += ua;
+        lanes[1] += ub;
+        lanes[2] += uc;
+        lanes[3] += ud;
+    }
+    units = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < n; ++i) {
+        const char16_t unit = p[i];
+        // The common case first: a character of the table, already measured.
+        if (unit < kTableSize) {
+            const std::int32_t known = tableUnits[unit];
+            if (known >= 0) {
+                units += known;
+                continue;
+            }
+        }
+        char32_t c = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 &&
+            p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((unit - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        units += AdvanceUnits(c);
+    }
+    return static_cast<float>(static_cast<double>(units) / PANGO_SCALE);
 }
 
 float TextShaper::LayoutWidth(std::string_view utf8) const {

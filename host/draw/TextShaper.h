@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +32,9 @@ public:
     // The advance of one character, laid out alone; measured once and then cached. Fallback
     // fonts (CJK and the like) are chosen by fontconfig as they would be when drawing.
     float Advance(char32_t codePoint) const;
+    // The width of UTF-16 text on one line: the sum of its characters' advances. A lone
+    // surrogate counts as the replacement character, which is how it draws.
+    float MeasureUTF16(std::u16string_view text) const;
     // The height of one line of text: the line box that drawn text's origin is the top-left of.
     float LineHeight() const noexcept { return lineHeight; }
     // The logical width of the whole text laid out as one line, as it is drawn.
@@ -44,7 +49,15 @@ private:
     FontSpec font;
     std::unique_ptr<Pango> pango;
     float lineHeight = 0;
-    mutable std::unordered_map<char32_t, float> advances;
+    // Advances in pango units (1/1024 of a view unit), which a glyph's unhinted advance is a
+    // whole number of: sums of them are exact in any order. The characters most texts use sit
+    // in a flat table (-1 until measured); the others in the map.
+    static constexpr char32_t kTableSize = 0x800;
+    std::int32_t AdvanceUnits(char32_t codePoint) const;
+    std::int32_t MeasureUnits(char32_t codePoint) const;
+
+    mutable std::array<std::int32_t, kTableSize> tableUnits;
+    mutable std::unordered_map<char32_t, std::int32_t> otherUnits;
 };
 
 }  // namespace host

@@ -69,10 +69,15 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
     inView = {};
     topRow = 0;
-    // The owner may still hold rows; they stay valid but belong to no tree.
-    for (const auto& row : rows) row->tree = nullptr;
-    const auto dropped = std::move(rows);
+    // The owner may still hold rows; they stay valid but belong to no tree. One pass, last row
+    // first: the allocator hands blocks back last-freed first, so the next rows come in
+    // increasing address order again, which keeps ordered maps of rows appending at the end.
+    auto dropped = std::move(rows);
     rows.clear();
+    for (auto row = dropped.rbegin(); row != dropped.rend(); ++row) {
+        (*row)->tree = nullptr;
+        row->reset();
+    }
     if (notify && hadSelection) ReportSelection();
 }
 

@@ -19,6 +19,7 @@ mkdir -p "$work/corpus" "$work/artifacts"
 log="$work/fuzz.log"
 
 status=0
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:${LSAN_OPTIONS:-}" \
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}" \
   "$build/bin/panel_fuzzer" "$work/corpus" fuzz/corpus \

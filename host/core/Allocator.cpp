@@ -6,21 +6,36 @@
 #include <vector>
 
 // Small blocks come from mimalloc, whose thread-local free lists make the many small strings,
-// rows and map nodes of a large list cheap. Under a sanitizer the system allocator is kept, so
-// the sanitizer still sees every block.
+// rows and map nodes of a large list cheap. Under a sanitizer, or under valgrind's memcheck, the
+// system allocator is kept, so that the checker still sees every block.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NELVARA_SYSTEM_ALLOCATOR 1
 #else
 #include <mimalloc.h>
+
+#include <cstring>
 #endif
 
 namespace {
+
+#if !NELVARA_SYSTEM_ALLOCATOR
+// Memcheck announces itself by its preloaded library; the choice holds for the whole process.
+bool UnderMemcheck() noexcept {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "vgpreload_memcheck");
+}
+
+bool UseSystemAllocator() noexcept {
+    static const bool system = UnderMemcheck();
+    return system;
+}
+#endif
 
 void* BackingAllocate(std::size_t size) noexcept {
 #if NELVARA_SYSTEM_ALLOCATOR
     return std::malloc(size);
 #else
-    return mi_malloc(size);
+    return UseSystemAllocator() ? std::malloc(size) : mi_malloc(size);
 #endif
 }
 
@@ -28,7 +43,11 @@ void BackingFree(void* block) noexcept {
 #if NELVARA_SYSTEM_ALLOCATOR
     std::free(block);
 #else
-    mi_free(block);
+    if (UseSystemAllocator()) {
+        std::free(block);
+    } else {
+        mi_free(block);
+    }
 #endif
 }
 

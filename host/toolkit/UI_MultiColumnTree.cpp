@@ -69,15 +69,14 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
     inView = {};
     topRow = 0;
-    // The owner may still hold rows; they stay valid but belong to no tree. One pass, last row
-    // first: the allocator hands blocks back last-freed first, so the next rows come in
-    // increasing address order again, which keeps ordered maps of rows appending at the end.
-    auto dropped = std::move(rows);
-    rows.clear();
-    for (auto row = dropped.rbegin(); row != dropped.rend(); ++row) {
-        (*row)->tree = nullptr;
-        row->reset();
+    // The owner may still hold rows; they stay valid but belong to no tree. One pass over the
+    // rows: out of view they have no cells, so letting them go runs no owner code, and the
+    // vector keeps its capacity for the rows that follow.
+    for (auto& row : rows) {
+        row->tree = nullptr;
+        row.reset();
     }
+    rows.clear();
     if (notify && hadSelection) ReportSelection();
 }
 

@@ -14,49 +14,6 @@
 namespace app {
 namespace {
 
-// Decodes the valid UTF-8 sequence at text[i] into cp and returns its length, or 0 when the bytes
-// there are not valid UTF-8 (overlong forms and encoded surrogates included).
-std::size_t DecodeUTF8At(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3, cp = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4, cp = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= text.size()) return 0;
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if (b < lo || b > hi) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-        lo = 0x80, hi = 0xBF;
-    }
-    return length;
-}
-
-void AppendUnit(UString& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
 std::string Column(std::size_t i) { return "column " + std::to_string(i + 1); }
 
 int HexValue(char c) {
@@ -93,7 +50,7 @@ ScannedLine Scan(std::string_view line) {
     while (i < line.size()) {
         char32_t cp = 0;
         if (line[i] != '"') {
-            if (DecodeUTF8At(line, i, cp) == 0) {
+            if (host::DecodeUTF8At(line, i, cp) == 0) {
                 throw InputError("invalid UTF-8 sequence at " + Column(i));
             }
             scanned.skeleton.push_back(line[i++]);
@@ -113,9 +70,9 @@ ScannedLine Scan(std::string_view line) {
                 throw InputError("control character in a string at " + Column(i));
             }
             if (c != '\\') {
-                const std::size_t length = DecodeUTF8At(line, i, cp);
+                const std::size_t length = host::DecodeUTF8At(line, i, cp);
                 if (length == 0) throw InputError("invalid UTF-8 sequence at " + Column(i));
-                AppendUnit(value, cp);
+                host::AppendCodePoint(value, cp);
                 i += length;
                 continue;
             }

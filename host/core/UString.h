@@ -24,4 +24,12 @@ std::string ToUTF8(std::u16string_view text);
 inline std::string ToUTF8(const UString& text) { return ToUTF8(std::u16string_view(text)); }
 UString FromUTF8(std::string_view text);
 
+// The valid UTF-8 sequence at text[i]: its code point in cp and its length, or 0 when the bytes
+// there are not valid UTF-8 (overlong forms and encoded surrogates included).
+std::size_t DecodeUTF8At(std::string_view text, std::size_t i, char32_t& cp);
+// The length of the maximal invalid subpart at text[i], which decoding replaces by one U+FFFD.
+std::size_t InvalidUTF8Length(std::string_view text, std::size_t i);
+// Appends cp as one UTF-16 unit or a surrogate pair.
+void AppendCodePoint(UString& out, char32_t cp);
+
 }  // namespace host

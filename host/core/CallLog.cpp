@@ -107,11 +107,11 @@ void CallLog::Note(const char* name, bool failable, const std::function<CallArgs
         if (sink) sink(call);
         calls.push_back(std::move(call));
     }
-    if (failable) Count(name, true);
+    if (failable) Count(name);
 }
 
-void CallLog::Count(const char* name, bool failable) {
-    if (!failable || hostInternalDepth > 0) return;
+void CallLog::Count(const char* name) {
+    if (hostInternalDepth > 0) return;
     const std::uint64_t n = failableCalls.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
     if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) {

@@ -55,8 +55,8 @@ public:
     static bool SkipsRecord() noexcept {
         return !recordingFlag.load(std::memory_order_relaxed) || HostInternal();
     }
-    // Internal: the counting and planned failure of a call that is not recorded.
-    static void Count(const char* name, bool failable);
+    // Internal: the counting and planned failure of a failable call.
+    static void Count(const char* name);
 
 private:
     static bool HostInternal() noexcept;
@@ -79,11 +79,11 @@ public:
 // A failable call raises HostError here, before it has any effect, when a failure is planned.
 template <class ArgsFn>
 void RecordCall(const char* name, ArgsFn&& args) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name, true);
+    if (CallLog::SkipsRecord()) return CallLog::Count(name);
     CallLog::Note(name, true, std::function<CallArgs()>(std::forward<ArgsFn>(args)));
 }
 inline void RecordCall(const char* name) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name, true);
+    if (CallLog::SkipsRecord()) return CallLog::Count(name);
     CallLog::Note(name, true, nullptr);
 }
 // For the calls a module makes from its destructors and tear-down, which must not raise.

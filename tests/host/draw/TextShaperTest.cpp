@@ -1,0 +1,55 @@
+#include "host/draw/TextShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/core/UString.h"
+
+namespace {
+
+// The width of a text is the sum of its characters' advances, however the text mixes
+// characters of the fast table with others; measuring again, with every advance now cached,
+// gives the same width to the last bit.
+TEST(TextShaperTest, WidthIsTheSumOfAdvancesWhateverTheMix) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 11.0f, false});
+    const std::u16string texts[] = {
+        u"Could not open the audio track: sample rate 48000 Hz",
+        u"ab\u65E5\u672Ccdefgh\u8A9Eij",        // CJK between table characters
+        u"x\U0001F600yzw\U0001F600",            // surrogate pairs
+        u"\xD800" u"abcd\xDC00" u"ef\xD800",  // lone surrogates at the start, middle and end
+        u"\u07FF\u0800\u07FEabc\u0801",         // either side of the table's end
+        u"",
+        u"abc",
+    };
+    for (const auto& text : texts) {
+        double expected = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;
+            }
+            expected += shaper->Advance(c);
+        }
+        const float first = shaper->MeasureUTF16(text);
+        EXPECT_FLOAT_EQ(first, static_cast<float>(expected)) << host::ToUTF8(text);
+        EXPECT_EQ(shaper->MeasureUTF16(text), first) << host::ToUTF8(text);
+    }
+}
+
+// What the width pass adds up matches what pango lays out for the whole line, within a unit.
+TEST(TextShaperTest, LatinWidthAgreesWithTheLaidOutLine) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 12.0f, false});
+    const std::string line =
+        "Render failed: the codec for layer 3 could not open the cache (timeout after 30 s), "
+        "export stopped at frame 1024.";
+    const float summed = shaper->MeasureUTF16(host::FromUTF8(line));
+    EXPECT_NEAR(summed, shaper->LayoutWidth(line), 1.0f);
+    EXPECT_GT(summed, 300.0f);
+}
+
+}  // namespace

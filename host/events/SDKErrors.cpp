@@ -118,6 +118,11 @@ std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {
     return impl().events;
 }
 
+void EventBuffer::CopyInto(std::vector<SDKErrors::Event>& events) const {
+    std::lock_guard lock(impl().mutex);
+    events.assign(impl().events.begin(), impl().events.end());
+}
+
 std::size_t EventBuffer::Size() const {
     std::lock_guard lock(impl().mutex);
     return impl().events.size();
@@ -134,7 +139,9 @@ namespace SDKErrors {
 
 void GetEventBuffer(std::vector<Event>& events) {
     host::RecordCall("GetEventBuffer");
-    events = host::EventBuffer::Instance().Snapshot();
+    // Into the caller's vector: a list that emptied its copy keeps the storage, so a rebuild
+    // of a large buffer takes no fresh pages from the system.
+    host::EventBuffer::Instance().CopyInto(events);
 }
 
 void ClearEventBuffer(bool clearAll) {

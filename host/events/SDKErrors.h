@@ -48,6 +48,8 @@ public:
     void ReportAll(std::vector<SDKErrors::Event> events);
     void Clear();
     std::vector<SDKErrors::Event> Snapshot() const;
+    // Replaces the contents of events with a copy of the buffer, reusing the vector's storage.
+    void CopyInto(std::vector<SDKErrors::Event>& events) const;
     std::size_t Size() const;
     std::size_t Announcements() const;  // announcements posted so far
 

@@ -54,10 +54,10 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 
 // Plain Latin words, so texts are the kind the width pass sees most.
 UString MakeText(std::uint32_t& seed, std::size_t length) {
-    static const char* const kWords[] = {"render",  "frame",  "missing", "codec",  "plug-in",
-                                         "timeout", "buffer", "audio",   "clip",   "export",
-                                         "could",   "not",    "open",    "track",  "effect",
-                                         "sample",  "rate",   "failed",  "layer",  "cache"};
+    static const char* const kWords[] = {"render",  "frame",  "missing", "codec", "plug-in",
+                                         "timeout", "buffer", "audio",   "clip",  "export",
+                                         "could",   "not",    "open",    "track", "effect",
+                                         "sample",  "rate",   "failed",  "layer", "cache"};
     std::string text;
     while (text.size() < length) {
         seed = seed * 1664525u + 1013904223u;
@@ -129,8 +129,8 @@ void DeliverAnnouncement() {
         const host::HostInternalScope internal;
         message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
     }
-    host::Stations::Instance().Broadcast(
-        ImmutableString::CreateStatic(host::kEventSuiteStation), *message);
+    host::Stations::Instance().Broadcast(ImmutableString::CreateStatic(host::kEventSuiteStation),
+                                         *message);
 }
 
 // The panel in a frame of the filter edition, made once for the process.
@@ -312,8 +312,7 @@ void Burst(benchmark::State& state) {
     Finish(state, kBurstBase);
 }
 
-void Register(const std::string& name, std::size_t n,
-              void (*fn)(benchmark::State&, std::size_t)) {
+void Register(const std::string& name, std::size_t n, void (*fn)(benchmark::State&, std::size_t)) {
     benchmark::RegisterBenchmark((name + "/" + std::to_string(n)).c_str(), fn, n)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
@@ -376,7 +375,9 @@ int MeasureMemory(std::size_t n) {
 }  // namespace
 
 // Callgrind counts from here only (--toggle-collect=nelvara_bench_rebuild).
-extern "C" __attribute__((noinline)) void nelvara_bench_rebuild() { DeliverAnnouncement(); }
+extern "C" __attribute__((noinline)) void nelvara_bench_rebuild() {
+    DeliverAnnouncement();
+}
 
 namespace {
 
@@ -399,7 +400,8 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strncmp(arg, "--memory=", 9) == 0) return MeasureMemory(SizeArgument(arg, "--memory="));
+        if (std::strncmp(arg, "--memory=", 9) == 0)
+            return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)
             return CallgrindRebuild(SizeArgument(arg, "--callgrind-rebuild="));
         if (std::strncmp(arg, "--max-n=", 8) == 0) {

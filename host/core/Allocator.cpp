@@ -145,7 +145,8 @@ std::atomic<bool> failEveryAfter{false};
 std::atomic<std::uint64_t> failuresInjected{0};
 
 bool ShouldFail() noexcept {
-    if (!failurePlanned.load(std::memory_order_relaxed)) [[likely]] return false;
+    if (!failurePlanned.load(std::memory_order_relaxed)) [[likely]]
+        return false;
     const std::uint64_t attempt = attemptsSincePlan.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::uint64_t nth = failNth.load(std::memory_order_relaxed);
     if (attempt == nth) return true;
@@ -203,6 +204,8 @@ void AllocatorControl::ClearFailure() noexcept {
     failEveryAfter.store(false);
 }
 
-std::uint64_t AllocatorControl::FailuresInjected() noexcept { return failuresInjected.load(); }
+std::uint64_t AllocatorControl::FailuresInjected() noexcept {
+    return failuresInjected.load();
+}
 
 }  // namespace host

@@ -190,8 +190,7 @@ float TextShaper::LayoutWidth(std::string_view utf8) const {
     return width;
 }
 
-void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin,
-                      Color color) const {
+void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin, Color color) const {
     // A context per drawing picks up the cairo transformation; the options stay those of
     // measuring, so the surface's own hinting preferences do not move the glyphs.
     PangoContext* context = NewContext();

@@ -1,10 +1,8 @@
-#include "host/draw/TextShaper.h"
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "host/core/UString.h"
+#include "host/draw/TextShaper.h"
 
 namespace {
 
@@ -15,10 +13,12 @@ TEST(TextShaperTest, WidthIsTheSumOfAdvancesWhateverTheMix) {
     const auto shaper = host::TextShaper::For({"DejaVu Sans", 11.0f, false});
     const std::u16string texts[] = {
         u"Could not open the audio track: sample rate 48000 Hz",
-        u"ab\u65E5\u672Ccdefgh\u8A9Eij",        // CJK between table characters
-        u"x\U0001F600yzw\U0001F600",            // surrogate pairs
-        u"\xD800" u"abcd\xDC00" u"ef\xD800",  // lone surrogates at the start, middle and end
-        u"\u07FF\u0800\u07FEabc\u0801",         // either side of the table's end
+        u"ab\u65E5\u672Ccdefgh\u8A9Eij",  // CJK between table characters
+        u"x\U0001F600yzw\U0001F600",      // surrogate pairs
+        u"\xD800"
+        u"abcd\xDC00"
+        u"ef\xD800",                     // lone surrogates at the start, middle and end
+        u"\u07FF\u0800\u07FEabc\u0801",  // either side of the table's end
         u"",
         u"abc",
     };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "host/core/UString.h"
 #include "host/draw/TextShaper.h"
 

@@ -122,7 +122,8 @@ float TextShaper::Advance(char32_t codePoint) const {
 }
 
 std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
-    if (codePoint < kTableSize) {
+    // Surrogates stay out of the table, so that the fast loops never take one for a character.
+    if (codePoint < kTableSize && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
         std::int32_t& units = tableUnits[codePoint];
         if (units < 0) units = MeasureUnits(codePoint);
         return units;
@@ -149,10 +150,8 @@ float TextShaper::MeasureUTF16(std::u16string_view text) const {
     // a large list spends its time here.
     std::int64_t lanes[4] = {};
     for (; i + 4 <= n; i += 4) {
-        const char16_t a = p[i], b = p[i + 1], c = p[i + 2], d = p[i + 3];
-        if ((a | b | c | d) >= kTableSize) break;
-        const std::int32_t ua = tableUnits[a], ub = tableUnits[b], uc = tableUnits[c],
-                           ud = tableUnits[d];
+        const std::int32_t ua = tableUnits[p[i]], ub = tableUnits[p[i + 1]],
+                           uc = tableUnits[p[i + 2]], ud = tableUnits[p[i + 3]];
         if ((ua | ub | uc | ud) < 0) break;
         lanes[0] += ua;
         lanes[1] += ub;
@@ -163,12 +162,10 @@ float TextShaper::MeasureUTF16(std::u16string_view text) const {
     for (; i < n; ++i) {
         const char16_t unit = p[i];
         // The common case first: a character of the table, already measured.
-        if (unit < kTableSize) {
-            const std::int32_t known = tableUnits[unit];
-            if (known >= 0) {
-                units += known;
-                continue;
-            }
+        const std::int32_t known = tableUnits[unit];
+        if (known >= 0) {
+            units += known;
+            continue;
         }
         char32_t c = unit;
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 &&

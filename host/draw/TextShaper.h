@@ -50,9 +50,9 @@ private:
     std::unique_ptr<Pango> pango;
     float lineHeight = 0;
     // Advances in pango units (1/1024 of a view unit), which a glyph's unhinted advance is a
-    // whole number of: sums of them are exact in any order. The characters most texts use sit
-    // in a flat table (-1 until measured); the others in the map.
-    static constexpr char32_t kTableSize = 0x800;
+    // whole number of: sums of them are exact in any order. The basic plane sits in a flat
+    // table (-1 until measured, and always for surrogates); the other planes in the map.
+    static constexpr char32_t kTableSize = 0x10000;
     std::int32_t AdvanceUnits(char32_t codePoint) const;
     std::int32_t MeasureUnits(char32_t codePoint) const;
 

@@ -10,6 +10,10 @@ namespace {
 // gives the same width to the last bit.
 TEST(TextShaperTest, WidthIsTheSumOfAdvancesWhateverTheMix) {
     const auto shaper = host::TextShaper::For({"DejaVu Sans", 11.0f, false});
+    // Asking for a surrogate's own advance must not make lone surrogates measure as anything
+    // but the replacement character.
+    shaper->Advance(0xD800);
+    shaper->Advance(0xDC00);
     const std::u16string texts[] = {
         u"Could not open the audio track: sample rate 48000 Hz",
         u"ab\u65E5\u672Ccdefgh\u8A9Eij",  // CJK between table characters

@@ -10,19 +10,11 @@
 #include "host/ui/TabView.h"
 #include "host/ui/TextButton.h"
 #include "host/ui/TextPopup.h"
+#include "host/toolkit/TreeDriver.h"
 
 namespace app {
 namespace {
 
-UI_MultiColumnTree* FindTreeUnder(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTreeUnder(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 void CollectViews(ViewBase* view, std::vector<ViewBase*>& views) {
     for (ViewBase* sub : view->GetSubViews()) {
@@ -81,7 +73,7 @@ void HostSession::Settle() {
     lastPaint = &frame->LayoutAndPaint();
 }
 
-UI_MultiColumnTree* HostSession::Tree() const { return FindTreeUnder(frame->RootNode().get()); }
+UI_MultiColumnTree* HostSession::Tree() const { return host::TreeDriver::FindTree(frame->RootNode().get()); }
 
 std::vector<ViewBase*> HostSession::Views() const {
     std::vector<ViewBase*> views;

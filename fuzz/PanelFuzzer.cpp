@@ -187,16 +187,7 @@ struct Session {
     // The tree of the panel in the frame, while it has one.
     UI_MultiColumnTree* Tree() const {
         if (!panel || !panel->IsCreated()) return nullptr;
-        return FindTree(frame.RootNode().get());
-    }
-    static UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-        if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-        if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-            for (const auto& child : parent->GetChildren()) {
-                if (auto* tree = FindTree(child.get())) return tree;
-            }
-        }
-        return nullptr;
+        return host::TreeDriver::FindTree(frame.RootNode().get());
     }
 };
 

@@ -112,15 +112,6 @@ std::size_t CopyBytes(const std::vector<SDKErrors::Event>& events) {
     return bytes;
 }
 
-UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTree(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 // The host's announcement of a buffer change, delivered as the UI queue delivers it.
 void DeliverAnnouncement() {
@@ -142,7 +133,7 @@ public:
         view->Create(u"bench", u"Events", &frame, true);
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
-        tree = FindTree(frame.RootNode().get());
+        tree = host::TreeDriver::FindTree(frame.RootNode().get());
         if (!tree) {
             std::fprintf(stderr, "the panel shows no tree\n");
             std::exit(1);

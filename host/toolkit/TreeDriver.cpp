@@ -27,6 +27,16 @@ void TreeDriver::DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, Poi
     tree.DoubleClick(index, point, modifiers);
 }
 
+UI_MultiColumnTree* TreeDriver::FindTree(UI_NodeBase* node) noexcept {
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
+    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
+        for (const auto& child : parent->GetChildren()) {
+            if (auto* tree = FindTree(child.get())) return tree;
+        }
+    }
+    return nullptr;
+}
+
 std::size_t TreeDriver::RowCount(const UI_MultiColumnTree& tree) noexcept {
     return tree.rows.size();
 }

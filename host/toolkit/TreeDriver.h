@@ -24,6 +24,9 @@ public:
     static void DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
                                Flags<unsigned char> modifiers);
 
+    // The first tree at or under node, depth first; null when there is none.
+    static UI_MultiColumnTree* FindTree(UI_NodeBase* node) noexcept;
+
     static std::size_t RowCount(const UI_MultiColumnTree& tree) noexcept;
     static UI_MultiColumnTree::RowPtr RowAt(const UI_MultiColumnTree& tree, std::size_t index);
     // The row's position in its tree, or -1 for a row the tree has let go.

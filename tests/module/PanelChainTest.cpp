@@ -16,15 +16,6 @@
 
 namespace {
 
-UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTree(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 SDKErrors::Event MakeEvent(int type, const char16_t* text) {
     SDKErrors::Event e;
@@ -56,7 +47,7 @@ TEST(PanelChainTest, ReportedEventsReachTheListThroughTheLoadedModule) {
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
 
-        UI_MultiColumnTree* tree = FindTree(frame.RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame.RootNode().get());
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(host::TreeDriver::RowCount(*tree), 2u);
         const auto row = host::TreeDriver::RowAt(*tree, 0);

@@ -62,7 +62,7 @@ protected:
     Listener* AsListener() const { return panel.get(); }
 
     UI_MultiColumnTree& Tree() const {
-        UI_MultiColumnTree* tree = paneltest::FindTree(frame->RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame->RootNode().get());
         EXPECT_NE(tree, nullptr);
         return *tree;
     }

@@ -13,6 +13,7 @@
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
+#include "host/toolkit/TreeDriver.h"
 
 namespace paneltest {
 
@@ -56,15 +57,6 @@ inline void ReportMixedEvents() {
     host::UIQueue::Instance().Pump();
 }
 
-inline UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTree(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 inline std::string ToString(const Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +

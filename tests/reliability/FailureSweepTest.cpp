@@ -84,15 +84,6 @@ void ReportEvents() {
     });
 }
 
-UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTree(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 // Everything a scenario builds, and its tear-down in the order the host uses.
 struct World {
@@ -119,7 +110,7 @@ struct World {
         frame->LayoutAndPaint();
     }
     void SelectFirstRow() {
-        UI_MultiColumnTree* tree = FindTree(frame->RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame->RootNode().get());
         if (tree) host::TreeDriver::ClickRow(*tree, 0, {});
     }
 };

@@ -29,15 +29,6 @@ namespace {
 constexpr int kPluginThreads = 4;
 constexpr int kEventsPerThread = 1500;
 
-UI_MultiColumnTree* FindTree(UI_NodeBase* node) {
-    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
-    if (auto* parent = dynamic_cast<UI_Node*>(node)) {
-        for (const auto& child : parent->GetChildren()) {
-            if (auto* tree = FindTree(child.get())) return tree;
-        }
-    }
-    return nullptr;
-}
 
 std::string EventText(int thread, int sequence) {
     return "plug-in " + std::to_string(thread) + " event " + std::to_string(sequence);
@@ -55,7 +46,7 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     ASSERT_NE(handler, nullptr);
     WorkspaceFrame frame(640, 400);
     auto* panel = static_cast<Nelvara::EventsView*>(handler->CreateTabView(&frame));
-    UI_MultiColumnTree* tree = FindTree(frame.RootNode().get());
+    UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame.RootNode().get());
     ASSERT_NE(tree, nullptr);
 
     // Each thread notes the position the host gave each of its events.

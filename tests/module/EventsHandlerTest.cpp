@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/HostTestSupport.h"
+
 #include <functional>
 #include <memory>
 #include <new>
@@ -27,27 +29,8 @@ namespace {
 
 constexpr const char* kTitleKey = "$$$/Vorentas/Handlers/Events/Events=Events";
 
-void ResetHost() {
-    host::CallLog::StopRecording();
-    host::CallLog::ClearFailure();
-    host::AllocatorControl::ClearFailure();
-    host::EventBuffer::Instance().Clear();
-    host::UIQueue::Instance().Pump();
-    host::ClearMessageBoxes();
-    host::ClearWindowRegistry();
-    host::ClearCatalogue();
-    host::SetApplicationType(0);
-    host::SetPrimaryLanguageID(kLanguage_English);
-    host::CallLog::Clear();
-}
-
-std::vector<host::HostCall> Recorded(const std::function<void()>& action) {
-    host::CallLog::Clear();
-    host::CallLog::StartRecording();
-    action();
-    host::CallLog::StopRecording();
-    return host::CallLog::Calls();
-}
+using testsupport::Recorded;
+using testsupport::ResetHost;
 
 // Positions of the recorded calls whose text starts with prefix.
 std::vector<long> Find(const std::vector<host::HostCall>& calls, const std::string& prefix) {

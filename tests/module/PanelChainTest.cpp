@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/HostTestSupport.h"
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <memory>
 
@@ -17,14 +19,7 @@
 namespace {
 
 
-SDKErrors::Event MakeEvent(int type, const char16_t* text) {
-    SDKErrors::Event e;
-    e.type = type;
-    e.time = boost::posix_time::ptime(boost::gregorian::date(2024, 12, 31),
-                                      boost::posix_time::time_duration(23, 59, 7));
-    e.text = text;
-    return e;
-}
+using testsupport::MakeEvent;
 
 // The whole chain as the host runs it: the library's registered handler factory, the panel in a
 // frame, events reported by a plug-in, the announcement pumped, a layout and a paint.
@@ -54,7 +49,7 @@ TEST(PanelChainTest, ReportedEventsReachTheListThroughTheLoadedModule) {
         const auto text = host::TreeDriver::CellContents(*row, 2);
         ASSERT_EQ(text.size(), 1u);
         EXPECT_EQ(text[0].text, "disk full");
-        EXPECT_EQ(host::TreeDriver::CellContents(*row, 1)[0].text, "12/31/24 23:59:07");
+        EXPECT_EQ(host::TreeDriver::CellContents(*row, 1)[0].text, "05/06/24 07:08:09");
         EXPECT_EQ(host::TreeDriver::CellContents(*host::TreeDriver::RowAt(*tree, 1), 0).size(), 0u);
         handler.reset();
     }

@@ -73,14 +73,6 @@ protected:
         host::TreeDriver::ClickRow(Tree(), row, {});
     }
 
-    std::vector<host::HostCall> Recorded(const std::function<void()>& action) {
-        host::CallLog::Clear();
-        host::CallLog::StartRecording();
-        action();
-        host::CallLog::StopRecording();
-        return host::CallLog::Calls();
-    }
-
     std::unique_ptr<WorkspaceFrame> frame;
     std::unique_ptr<EventsView> panel;
 };
@@ -226,7 +218,7 @@ TEST_F(EventsViewTest, EveryLayoutMeasuresTheLabelAfresh) {
     frame->Resize(640, 240);
     const int before = Helper().FilterPopup().GetRect().left;
     host::LoadCatalogueText(kJapaneseCatalogue);
-    const auto calls = Recorded([&] { frame->Resize(640, 240); });
+    const auto calls = testsupport::Recorded([&] { frame->Resize(640, 240); });
     const int after = Helper().FilterPopup().GetRect().left;
     EXPECT_EQ(after, MeasuredLabelWidth() + 8);
     EXPECT_NE(after, before);
@@ -247,7 +239,7 @@ TEST_F(EventsViewTest, CreationListensOnPopupListAndBufferStationsInThatOrder) {
     frame = std::make_unique<WorkspaceFrame>(640, 240);
     panel.reset(new EventsView(nullptr, "events"));
     const auto calls =
-        Recorded([&] { panel->Create(kEventsHandlerID, u"Events", frame.get(), true); });
+        testsupport::Recorded([&] { panel->Create(kEventsHandlerID, u"Events", frame.get(), true); });
     const std::string me = host::ObjectName(AsListener());
     std::vector<std::string> stations;
     for (const auto& call : calls) {
@@ -268,7 +260,7 @@ TEST_F(EventsViewTest, StackedHeightFollowsTheBufferAndIsReadBeforeDetailsIsUpda
     EXPECT_EQ(frame->GetStackedDimensions().heightMin, empty);
 
     const int reads = frame->GetStackedDimensions().reads;
-    const auto calls = Recorded([&] {
+    const auto calls = testsupport::Recorded([&] {
         for (int i = 0; i < 12; ++i)
             host::EventBuffer::Instance().Report(paneltest::MakeEvent(1, u"tick"));
         host::UIQueue::Instance().Pump();
@@ -289,7 +281,7 @@ TEST_F(EventsViewTest, StackedHeightFollowsTheBufferAndIsReadBeforeDetailsIsUpda
 
 TEST_F(EventsViewTest, PaintingFillsTheClientRectOpaqueInTheWindowBackground) {
     Open(300, 150);
-    const auto calls = Recorded([&] { frame->LayoutAndPaint(); });
+    const auto calls = testsupport::Recorded([&] { frame->LayoutAndPaint(); });
     const long fill = IndexOf(calls, "DC::FillRect");
     ASSERT_GE(fill, 0);
     const Color background = host::ThemeColor(kColor_WindowBackground);
@@ -362,7 +354,7 @@ TEST_F(EventsViewTest, ObeyCommandHandlesExactlyThePanelCommands) {
         ASSERT_TRUE(Helper().DetailsButton().IsEnabled());
 
         bool handled = false;
-        const auto calls = Recorded([&] { handled = panel->ObeyCommand(Command(c.id)); });
+        const auto calls = testsupport::Recorded([&] { handled = panel->ObeyCommand(Command(c.id)); });
         EXPECT_EQ(handled, c.handled);
         std::string seen;
         for (const auto& call : calls) {
@@ -451,7 +443,7 @@ TEST_F(EventsViewTest, MessagesOfOtherTypesChangeNothingOnAnyStation) {
         SCOPED_TRACE(station.ToString());
         ASSERT_EQ(host::Stations::Instance().ListenersOf(station.ToString()).back(), AsListener());
         const UnrelatedMessage message;
-        const auto calls = Recorded([&] { StationUtils::BroadcastMessage(station, message); });
+        const auto calls = testsupport::Recorded([&] { StationUtils::BroadcastMessage(station, message); });
         std::string seen;
         for (const auto& call : calls) seen += call.name + " ";
         EXPECT_EQ(seen, "BroadcastMessage ");
@@ -466,7 +458,7 @@ TEST_F(EventsViewTest, DestroySelfTakesTheControlsDownAndTheBufferRegistrationOu
     Open();
     const std::string popupStation = Helper().FilterPopup().GetStationID().ToString();
     const std::string listStation = Helper().List().GetStationID().ToString();
-    const auto calls = Recorded([&] { panel->Destroy(); });
+    const auto calls = testsupport::Recorded([&] { panel->Destroy(); });
 
     std::vector<std::string> destroyed;
     for (const auto& call : calls) {
@@ -495,7 +487,7 @@ TEST_F(EventsViewTest, DestroySelfTakesTheControlsDownAndTheBufferRegistrationOu
     EXPECT_TRUE(listens(host::kEventSuiteStation));
 
     // Still registered, but with no UI left the announcement is ignored.
-    const auto late = Recorded([&] {
+    const auto late = testsupport::Recorded([&] {
         host::EventBuffer::Instance().Report(paneltest::MakeEvent(3, u"late", u"x"));
         host::UIQueue::Instance().Pump();
     });

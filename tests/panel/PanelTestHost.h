@@ -3,6 +3,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <string>
 
+#include "tests/HostTestSupport.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
@@ -17,31 +18,9 @@
 
 namespace paneltest {
 
-// Puts back every piece of global host state the panel tests touch: an English host of the plain
-// edition with an empty buffer, nothing queued, no boxes, no catalogue, no failure planned.
-inline void ResetHost() {
-    host::CallLog::StopRecording();
-    host::CallLog::ClearFailure();
-    host::AllocatorControl::ClearFailure();
-    host::EventBuffer::Instance().Clear();
-    host::UIQueue::Instance().Pump();
-    host::ClearMessageBoxes();
-    host::ClearWindowRegistry();
-    host::ClearCatalogue();
-    host::SetApplicationType(0);
-    host::SetPrimaryLanguageID(kLanguage_English);
-    host::CallLog::Clear();
-}
+using testsupport::MakeEvent;
+using testsupport::ResetHost;
 
-inline SDKErrors::Event MakeEvent(int type, const char16_t* text, const char16_t* details = u"") {
-    SDKErrors::Event e;
-    e.type = type;
-    e.time = boost::posix_time::ptime(boost::gregorian::date(2024, 5, 6),
-                                      boost::posix_time::time_duration(7, 8, 9));
-    e.text = text;
-    e.details = details;
-    return e;
-}
 
 // One information event, two warnings and three errors: under each filter value the number of
 // rows tells the value (0 shows 6, 1 shows 1, 2 shows 2, 3 shows 3). The first error has details.

@@ -2,6 +2,8 @@
 // turn, once and from then on; after each failed run the host must get back everything it lent.
 #include <gtest/gtest.h>
 
+#include "tests/HostTestSupport.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,15 +66,7 @@ struct Failure {
     }
 };
 
-SDKErrors::Event MakeEvent(int type, const char16_t* text, const char16_t* details) {
-    SDKErrors::Event e;
-    e.type = type;
-    e.time = boost::posix_time::ptime(boost::gregorian::date(2024, 3, 9),
-                                      boost::posix_time::time_duration(10, 11, 12));
-    e.text = text;
-    e.details = details;
-    return e;
-}
+using testsupport::MakeEvent;
 
 // Texts long enough to live in the host's allocator rather than in the string itself.
 void ReportEvents() {

@@ -8,9 +8,11 @@
 // Small blocks come from mimalloc, whose thread-local free lists make the many small strings,
 // rows and map nodes of a large list cheap. Under a sanitizer, or under valgrind's memcheck, the
 // system allocator is kept, so that the checker still sees every block.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NELVARA_SYSTEM_ALLOCATOR 1
-#else
+// The build says which: NELVARA_SYSTEM_ALLOCATOR is set whenever mimalloc is not linked.
+#ifndef NELVARA_SYSTEM_ALLOCATOR
+#define NELVARA_SYSTEM_ALLOCATOR 0
+#endif
+#if !NELVARA_SYSTEM_ALLOCATOR
 #include <mimalloc.h>
 
 #include <cstring>

@@ -104,8 +104,11 @@ void CallLog::Note(const char* name, bool failable, const std::function<CallArgs
     if (recordingFlag.load(std::memory_order_relaxed)) {
         HostCall call{name, args ? args() : CallArgs{}};
         std::lock_guard lock(logMutex);
-        if (sink) sink(call);
-        calls.push_back(std::move(call));
+        if (sink) {
+            sink(call);
+        } else {
+            calls.push_back(std::move(call));
+        }
     }
     if (failable) Count(name);
 }

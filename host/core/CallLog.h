@@ -39,7 +39,8 @@ public:
     static std::vector<HostCall> Calls();
     static std::vector<std::string> Names();
     static void Clear();
-    // Called for each call as it is recorded, for a live trace.
+    // Streams each call to sink as it is recorded, for a live trace of any length: while a sink
+    // is set, calls go to it and are not kept for Calls().
     static void SetSink(std::function<void(const HostCall&)> sink);
 
     // Calls that may fail, counted since start.

@@ -201,3 +201,23 @@ TEST(CallLogTest, RecordsInOrderAndFailsTheChosenCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CallLogTest, ASinkReceivesEveryCallInOrderAndNothingIsKept) {
+    Ping::TypeID();
+    host::CallLog::Clear();
+    std::vector<std::string> streamed;
+    host::CallLog::SetSink([&](const host::HostCall& call) { streamed.push_back(call.name); });
+    host::CallLog::StartRecording();
+    const auto station = StationRegistry::RegisterUniqueStation();
+    StationUtils::BroadcastMessage(station, Ping());
+    StationRegistry::DisposeStation(station);
+    host::CallLog::StopRecording();
+    host::CallLog::SetSink(nullptr);
+    EXPECT_EQ(streamed, (std::vector<std::string>{"RegisterUniqueStation", "BroadcastMessage",
+                                                  "DisposeStation"}));
+    EXPECT_TRUE(host::CallLog::Calls().empty());
+}
+
+}  // namespace

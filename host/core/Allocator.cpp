@@ -27,9 +27,22 @@ bool UnderMemcheck() noexcept {
     return preload && std::strstr(preload, "vgpreload_memcheck");
 }
 
+// Which allocator backs the blocks, settled on the first block. A plain byte rather than a
+// function-local static, so the fast path tests it without a guard.
+enum class Backing : unsigned char { kUnsettled, kMimalloc, kSystem };
+std::atomic<Backing> backing{Backing::kUnsettled};
+
+[[gnu::noinline, gnu::cold]] Backing SettleBacking() noexcept {
+    const Backing settled = UnderMemcheck() ? Backing::kSystem : Backing::kMimalloc;
+    backing.store(settled, std::memory_order_relaxed);
+    return settled;
+}
+
 bool UseSystemAllocator() noexcept {
-    static const bool system = UnderMemcheck();
-    return system;
+    Backing current = backing.load(std::memory_order_relaxed);
+    if (current == Backing::kUnsettled) [[unlikely]]
+        current = SettleBacking();
+    return current == Backing::kSystem;
 }
 #endif
 
@@ -105,8 +118,9 @@ void List(ThreadCounts& counts) {
     counts.state = ThreadCounts::kListed;
 }
 
-void CountSlowly(ThreadCounts& counts, std::int64_t blocks, std::int64_t bytes,
-                 std::uint64_t attempts) noexcept {
+// Out of line, so the fast paths below need no saved registers for it.
+[[gnu::noinline, gnu::cold]] void CountSlowly(ThreadCounts& counts, std::int64_t blocks,
+                                              std::int64_t bytes, std::uint64_t attempts) noexcept {
     // Listing takes a lock once per thread; should it fail, the thread counts as retired.
     if (counts.state == ThreadCounts::kUnlisted) {
         try {
@@ -127,16 +141,35 @@ void CountSlowly(ThreadCounts& counts, std::int64_t blocks, std::int64_t bytes,
     counts.attempts.fetch_add(attempts, std::memory_order_relaxed);
 }
 
-inline void Count(std::int64_t blocks, std::int64_t bytes, std::uint64_t attempts) noexcept {
+inline bool CountsListed(const ThreadCounts& counts) noexcept {
+    return counts.state == ThreadCounts::kListed;
+}
+
+inline void AddBlock(std::int64_t bytes) noexcept {
     ThreadCounts& counts = threadCounts;
-    if (counts.state != ThreadCounts::kListed) [[unlikely]] {
-        CountSlowly(counts, blocks, bytes, attempts);
-        return;
-    }
+    if (!CountsListed(counts)) [[unlikely]]
+        return CountSlowly(counts, 1, bytes, 1);
     constexpr auto relaxed = std::memory_order_relaxed;
-    counts.blocks.store(counts.blocks.load(relaxed) + blocks, relaxed);
+    counts.blocks.store(counts.blocks.load(relaxed) + 1, relaxed);
     counts.bytes.store(counts.bytes.load(relaxed) + bytes, relaxed);
-    counts.attempts.store(counts.attempts.load(relaxed) + attempts, relaxed);
+    counts.attempts.store(counts.attempts.load(relaxed) + 1, relaxed);
+}
+
+// A freed block is no attempt, so its attempts count is left untouched.
+inline void RemoveBlock(std::int64_t bytes) noexcept {
+    ThreadCounts& counts = threadCounts;
+    if (!CountsListed(counts)) [[unlikely]]
+        return CountSlowly(counts, -1, -bytes, 0);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    counts.blocks.store(counts.blocks.load(relaxed) - 1, relaxed);
+    counts.bytes.store(counts.bytes.load(relaxed) - bytes, relaxed);
+}
+
+[[gnu::noinline, gnu::cold]] void CountFailedAttempt() noexcept {
+    ThreadCounts& counts = threadCounts;
+    if (!CountsListed(counts)) return CountSlowly(counts, 0, 0, 1);
+    counts.attempts.store(counts.attempts.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
 }
 
 // A planned failure counts attempts from the moment it was planned, across threads.
@@ -146,35 +179,40 @@ std::atomic<std::uint64_t> failNth{0};
 std::atomic<bool> failEveryAfter{false};
 std::atomic<std::uint64_t> failuresInjected{0};
 
-bool ShouldFail() noexcept {
-    if (!failurePlanned.load(std::memory_order_relaxed)) [[likely]]
-        return false;
+[[gnu::noinline, gnu::cold]] bool PlannedFailureDue() noexcept {
     const std::uint64_t attempt = attemptsSincePlan.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::uint64_t nth = failNth.load(std::memory_order_relaxed);
     if (attempt == nth) return true;
     return attempt > nth && failEveryAfter.load(std::memory_order_relaxed);
 }
 
+inline bool ShouldFail() noexcept {
+    if (!failurePlanned.load(std::memory_order_relaxed)) [[likely]]
+        return false;
+    return PlannedFailureDue();
+}
+
+[[gnu::noinline, gnu::cold]] void* FailAttempt(bool injected) noexcept {
+    CountFailedAttempt();
+    if (injected) failuresInjected.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
+}
+
 }  // namespace
 
 void* Allocator::Allocate(std::size_t size) noexcept {
-    if (ShouldFail()) [[unlikely]] {
-        Count(0, 0, 1);
-        failuresInjected.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
-    }
+    if (ShouldFail()) [[unlikely]]
+        return FailAttempt(true);
     void* block = BackingAllocate(size == 0 ? 1 : size);
-    if (!block) {
-        Count(0, 0, 1);
-        return nullptr;
-    }
-    Count(1, static_cast<std::int64_t>(size), 1);
+    if (!block) [[unlikely]]
+        return FailAttempt(false);
+    AddBlock(static_cast<std::int64_t>(size));
     return block;
 }
 
 void Allocator::Dispose(void* block, std::size_t size) noexcept {
     if (!block) return;
-    Count(-1, -static_cast<std::int64_t>(size), 0);
+    RemoveBlock(static_cast<std::int64_t>(size));
     BackingFree(block);
 }
 

@@ -54,7 +54,7 @@ UI_MultiColumnTree::RowPtr UI_MultiColumnTree::CreateAndAppendRow(const RowPtr& 
                               {"expanded", expanded}};
     });
     if (parentRow) throw host::HostError("CreateAndAppendRow: this tree has no nested rows");
-    RowPtr row(new UI_MultiColumnTreeRow(this, rows.size(), expanded));
+    RowPtr row(new (rowArena) UI_MultiColumnTreeRow(this, rows.size(), expanded));
     rows.push_back(row);
     return row;
 }
@@ -71,11 +71,12 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     topRow = 0;
     // The owner may still hold rows; they stay valid but belong to no tree. One pass over the
     // rows: out of view they have no cells, so letting them go runs no owner code, and the
-    // vector keeps its capacity for the rows that follow.
+    // vector and the arena keep their room for the rows that follow.
     for (auto& row : rows) {
         row->tree = nullptr;
         row.reset();
     }
+    rowArena.Restart(rows.size());
     rows.clear();
     if (notify && hadSelection) ReportSelection();
 }

@@ -99,6 +99,7 @@ private:
     float rowHeight;
     unsigned flags = 0;
     std::vector<UI_MultiColumnTreeColumn> columns;
+    UI_MultiColumnTreeRowArena rowArena;
     std::vector<RowPtr> rows;
     std::set<std::size_t> selected;
     std::size_t anchor = 0;

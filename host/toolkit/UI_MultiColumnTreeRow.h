@@ -6,6 +6,7 @@
 
 #include "host/core/RefCounted.h"
 #include "host/toolkit/UI_Container.h"
+#include "host/toolkit/UI_MultiColumnTreeRowArena.h"
 
 class UI_MultiColumnTree;
 namespace host {
@@ -14,7 +15,7 @@ class TreeDriver;
 
 // One row of a multi-column tree. A tree may hold a million of them, so a row is one small
 // object: its cell views exist only while the row is in the tree's viewport, and are fresh and
-// empty each time it enters.
+// empty each time it enters. Rows live in their tree's row arena, in the order they were made.
 class UI_MultiColumnTreeRow : public RefCountedObject {
 public:
     UI_MultiColumnTreeRow(const UI_MultiColumnTreeRow&) = delete;
@@ -32,6 +33,14 @@ private:
 
     using CellViews = std::vector<boost::intrusive_ptr<UI_Container>,
                                   host::HostAllocator<boost::intrusive_ptr<UI_Container>>>;
+
+    static void* operator new(std::size_t size, UI_MultiColumnTreeRowArena& arena) {
+        return arena.Place(size);
+    }
+    static void operator delete(void* row) noexcept { UI_MultiColumnTreeRowArena::Return(row); }
+    static void operator delete(void* row, UI_MultiColumnTreeRowArena&) noexcept {
+        UI_MultiColumnTreeRowArena::Return(row);
+    }
 
     UI_MultiColumnTreeRow(UI_MultiColumnTree* tree, std::size_t index, bool expanded)
         : tree(tree), index(index), expanded(expanded) {}

@@ -2,6 +2,8 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -410,17 +412,50 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     EXPECT_TRUE(movedText);
 }
 
-TEST_F(UI_MultiColumnTreeTest, RowsCostOneAllocationAndCellsOnlyInView) {
+// Rows share a few blocks, take cells only in view, and once the rows have been removed the next
+// ones fill one block, in row order.
+TEST_F(UI_MultiColumnTreeTest, RowsAreSmallInRowOrderAndHaveCellsOnlyInView) {
     constexpr std::size_t kManyRows = 100000;
-    const auto before = host::AllocatorControl::Stats().liveBlocks;
+    const auto inRowOrder = [this] {
+        return std::is_sorted(rows.begin(), rows.end(), [](const RowPtr& a, const RowPtr& b) {
+            return std::less<>()(a.get(), b.get());
+        });
+    };
+    const auto before = host::AllocatorControl::Stats();
     Append(kManyRows);
-    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before,
-              static_cast<std::int64_t>(kManyRows));
+    const auto filled = host::AllocatorControl::Stats();
+    EXPECT_LT(filled.liveBlocks - before.liveBlocks, 32);
+    EXPECT_LE(filled.liveBytes - before.liveBytes, static_cast<std::int64_t>(128 * kManyRows));
+
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        rows.clear();
+        tree->RemoveAllRows(false);
+        Append(kManyRows);
+        EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before.liveBlocks, 1);
+        EXPECT_TRUE(inRowOrder());
+    }
+
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1 2 3 4");
     TreeDriver::ScrollToRow(*tree, kManyRows - 1);
     EXPECT_EQ(Reported(), "99995 99996 99997 99998 99999");
     EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
+}
+
+// A row the owner keeps past RemoveAllRows keeps its storage, which goes with the row.
+TEST_F(UI_MultiColumnTreeTest, RowKeptPastRemovalKeepsItsStorageUntilReleased) {
+    Append(3);
+    RowPtr kept = rows[1];
+    rows.clear();
+    tree->RemoveAllRows(false);
+    Append(3);
+    rows.clear();
+    tree->RemoveAllRows(false);
+    EXPECT_EQ(TreeDriver::RowIndex(*kept), -1);
+    EXPECT_EQ(kept->GetCellView(0), nullptr);
+    const auto held = host::AllocatorControl::Stats();
+    kept.reset();
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, held.liveBlocks - 1);
 }
 
 TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {

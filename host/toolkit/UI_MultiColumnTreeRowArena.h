@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+// The storage a tree places its rows in: blocks of slots, filled in the order the rows are made.
+// Once the rows have been removed, the next ones fill a single block, so a rebuilt tree's rows
+// lie in memory in row order and a rebuild takes no allocation per row.
+// Each slot starts with its block, so a row returns its slot on its own, before or after the
+// tree lets go; a block is freed once the arena has let go of it and its last row is gone.
+class UI_MultiColumnTreeRowArena {
+public:
+    UI_MultiColumnTreeRowArena() = default;
+    ~UI_MultiColumnTreeRowArena();
+    UI_MultiColumnTreeRowArena(const UI_MultiColumnTreeRowArena&) = delete;
+    UI_MultiColumnTreeRowArena& operator=(const UI_MultiColumnTreeRowArena&) = delete;
+
+    // A slot for a row of size bytes; throws std::bad_alloc when no block can be had.
+    void* Place(std::size_t size);
+    // Returns the slot of a row that Place gave out.
+    static void Return(void* slot) noexcept;
+    // Called when the tree has let go of all its rows, placed of them in all: the block is filled
+    // again from its start when no row in it is still held and it has room for as many, else the
+    // next row starts a block sized for them.
+    void Restart(std::size_t placed) noexcept;
+
+private:
+    struct Block;
+
+    void LetGo() noexcept;
+
+    Block* block = nullptr;
+    std::size_t nextCapacity = kFirstCapacity;
+
+    static constexpr std::size_t kFirstCapacity = 64;
+};

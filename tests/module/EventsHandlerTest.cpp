@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/HostTestSupport.h"
+#include "tests/module/LoadedModuleTest.h"
 
 #include <functional>
 #include <memory>
@@ -47,15 +48,8 @@ std::int64_t OpenReferences() {
 }
 
 // The handler as the host reaches it: through the factory the loaded library registered.
-class EventsHandlerTest : public ::testing::Test {
+class EventsHandlerTest : public LoadedModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        library = new host::ModuleLibrary(host::ModuleLibrary::DefaultPath());
-    }
-    static void TearDownTestSuite() {
-        delete library;
-        library = nullptr;
-    }
     void SetUp() override {
         ResetHost();
         factory = host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
@@ -72,13 +66,11 @@ protected:
         return std::unique_ptr<Handler>(factory(id, InterfaceRef<IProject>(project)));
     }
 
-    static host::ModuleLibrary* library;
     Handler::Factory factory = nullptr;
     host::Project* project = nullptr;
     // Made once, so that only the factory's own allocations are counted.
     const UString id = u"events.1";
 };
-host::ModuleLibrary* EventsHandlerTest::library = nullptr;
 
 TEST_F(EventsHandlerTest, ConstructionRegistersTheWindowClassAndWindowAndKeepsOneReference) {
     const std::int64_t open = OpenReferences();

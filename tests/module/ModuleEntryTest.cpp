@@ -9,6 +9,7 @@
 #include "host/core/CallLog.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
+#include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ TEST(ModuleEntryTest, LoadingRegistersEachFactoryOnceInOrderAndUnloadingWithdraw
     EXPECT_EQ(RegistrationsSince(before), expected);
     host::CallLog::Clear();
 }
-
-class LoadedModuleTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        library = new host::ModuleLibrary(host::ModuleLibrary::DefaultPath());
-    }
-    static void TearDownTestSuite() {
-        delete library;
-        library = nullptr;
-    }
-    static host::ModuleLibrary* library;
-};
-host::ModuleLibrary* LoadedModuleTest::library = nullptr;
 
 TEST_F(LoadedModuleTest, ExportAndRegisteredFactoryMakeDistinctModulesOfOneKind) {
     Module::Factory registered = host::Registry::Instance().FindModuleFactory(kEventsModuleID);

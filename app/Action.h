@@ -9,18 +9,27 @@ namespace app {
 
 // One --do action, checked and parsed before anything is loaded.
 struct Action {
-    enum class Kind { Report, Select, DoubleClick, ClickDetails, ClickClear, Filter, Scroll, Resize };
+    enum class Kind {
+        Report,
+        Select,
+        DoubleClick,
+        ClickDetails,
+        ClickClear,
+        Filter,
+        Scroll,
+        Resize
+    };
     // The filter popup's items, top to bottom.
     enum class Filter { All, Information, Warning, Error };
 
     Kind kind = Kind::Report;
-    std::string text;                 // as given on the command line
-    ReportedEvent report;             // Report
-    std::vector<std::size_t> rows;    // Select (first one clicked, the others Control-clicked),
-                                      // DoubleClick (one)
-    Filter filter = Filter::All;      // Filter
-    long scrollRows = 0;              // Scroll
-    int width = 0, height = 0;        // Resize
+    std::string text;               // as given on the command line
+    ReportedEvent report;           // Report
+    std::vector<std::size_t> rows;  // Select (first one clicked, the others Control-clicked),
+                                    // DoubleClick (one)
+    Filter filter = Filter::All;    // Filter
+    long scrollRows = 0;            // Scroll
+    int width = 0, height = 0;      // Resize
 
     // "report:{...}", "select:0,2", "double-click:1", "click:details", "click:clear",
     // "filter:warning", "scroll:-3", "resize:800x300". Throws InputError.

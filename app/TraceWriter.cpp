@@ -31,9 +31,13 @@ void TraceWriter::Start() {
     host::CallLog::StartRecording();
 }
 
-void TraceWriter::Pause() { host::CallLog::StopRecording(); }
+void TraceWriter::Pause() {
+    host::CallLog::StopRecording();
+}
 
-void TraceWriter::Resume() { host::CallLog::StartRecording(); }
+void TraceWriter::Resume() {
+    host::CallLog::StartRecording();
+}
 
 void TraceWriter::Finish() {
     host::CallLog::StopRecording();

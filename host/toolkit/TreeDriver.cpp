@@ -90,6 +90,10 @@ std::size_t TreeDriver::TopRow(const UI_MultiColumnTree& tree) noexcept {
     return tree.topRow;
 }
 
+RectF TreeDriver::PlacedRect(const UI_MultiColumnTree& tree) noexcept {
+    return tree.PlacedRect();
+}
+
 RectF TreeDriver::Viewport(const UI_MultiColumnTree& tree) noexcept {
     return tree.Viewport();
 }

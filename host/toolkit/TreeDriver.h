@@ -52,6 +52,8 @@ public:
         const UI_MultiColumnTree& tree) noexcept;
     static std::size_t TopRow(const UI_MultiColumnTree& tree) noexcept;
     static RectF Viewport(const UI_MultiColumnTree& tree) noexcept;
+    // Where the tree's owner placed it, in its parent node's coordinates.
+    static RectF PlacedRect(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<std::size_t> SelectedIndices(const UI_MultiColumnTree& tree);
     static bool IsSelected(const UI_MultiColumnTreeRow& row) noexcept;
     static std::vector<float> ColumnWidths(const UI_MultiColumnTree& tree);

@@ -20,6 +20,7 @@
 #include "app/TraceWriter.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
+#include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
 
 namespace {
@@ -31,9 +32,9 @@ std::string DataDirectory() {
     return NELVARA_DATA_DIR;
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int status = 2) {
     std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
-    return 2;
+    return status;
 }
 
 }  // namespace
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
             if (trace) trace->Resume();
         }
         if (trace) trace->Finish();
+    } catch (const host::ModuleLoadError& e) {
+        // Not the user's input but the environment: a module that is missing or failed to load.
+        return Fail(e.what(), 1);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -325,7 +325,6 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {good, {"--size", "0x10"}, "--size"},
         {good, {"--bogus"}, "unknown option --bogus"},
         {"", {"--events", "/nonexistent/events.jsonl"}, "/nonexistent/events.jsonl: cannot read"},
-        {good, {"--module", "/nonexistent/libnelvara.so"}, "/nonexistent/libnelvara.so"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;
@@ -342,6 +341,29 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         EXPECT_FALSE(fs::exists(png));
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.rfind("nelvara-host: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// A module that cannot be loaded is a failure of the environment, not of the input.
+TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
+    const std::string notAModule = (ProgramPath().parent_path() / "libnelvara_host.so").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/nonexistent/libnelvara.so",
+         "nelvara-host: cannot load module /nonexistent/libnelvara.so: cannot open shared object"},
+        {notAModule, "nelvara-host: cannot load module " + notAModule +
+                         ": it has no export of the module factory\n"},
+    };
+    for (const auto& [module, message] : cases) {
+        const fs::path png = dir / "out.png";
+        const RunResult run =
+            Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module", module,
+                  "--png", png.string(), "--dump"});
+        SCOPED_TRACE(module);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }

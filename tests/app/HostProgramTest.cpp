@@ -356,9 +356,8 @@ TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
     };
     for (const auto& [module, message] : cases) {
         const fs::path png = dir / "out.png";
-        const RunResult run =
-            Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module", module,
-                  "--png", png.string(), "--dump"});
+        const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module",
+                                    module, "--png", png.string(), "--dump"});
         SCOPED_TRACE(module);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");

@@ -248,10 +248,10 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     // again runs its setup afresh and registers both factories.
     if (result.outcome == Outcome::LoadError) {
         if (host::Registry::Instance().Count() != registeredBefore) {
-            result.problems.push_back("the failed load left " +
-                                      std::to_string(host::Registry::Instance().Count() -
-                                                     registeredBefore) +
-                                      " registrations");
+            result.problems.push_back(
+                "the failed load left " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
         }
         const Outcome again = Guarded([&] {
             w.library = std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
@@ -259,11 +259,10 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
         });
         if (again != Outcome::Completed ||
             host::Registry::Instance().Count() != registeredBefore + 2) {
-            result.problems.push_back(std::string("loading again after the failure: ") +
-                                      OutcomeName(again) + ", " +
-                                      std::to_string(host::Registry::Instance().Count() -
-                                                     registeredBefore) +
-                                      " registrations");
+            result.problems.push_back(
+                std::string("loading again after the failure: ") + OutcomeName(again) + ", " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
         }
     }
 

@@ -303,14 +303,6 @@ TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
     EXPECT_EQ(Control(joined, "popup")["visible"], true);
 }
 
-// What the program cannot do for lack of something around it exits 1, not 2.
-TEST_F(HostProgramTest, MissingModuleIsAnEnvironmentFailure) {
-    const RunResult run = Host({"--module", (dir / "none" / "libnelvara.so").string(), "--dump"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("libnelvara.so: cannot load the module"), std::string::npos) << run.err;
-}
-
 // The time column follows the time category of the locale, from the environment or --locale;
 // the panel's texts and the numbers elsewhere do not.
 TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
@@ -434,6 +426,28 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         EXPECT_FALSE(fs::exists(png));
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.rfind("nelvara-host: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// A module that cannot be loaded is a failure of the environment, not of the input.
+TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
+    const std::string notAModule = (ProgramPath().parent_path() / "libnelvara_host.so").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/nonexistent/libnelvara.so",
+         "nelvara-host: cannot load module /nonexistent/libnelvara.so: cannot open shared object"},
+        {notAModule, "nelvara-host: cannot load module " + notAModule +
+                         ": it has no export of the module factory\n"},
+    };
+    for (const auto& [module, message] : cases) {
+        const fs::path png = dir / "out.png";
+        const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module",
+                                    module, "--png", png.string(), "--dump"});
+        SCOPED_TRACE(module);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }

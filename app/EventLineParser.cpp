@@ -14,7 +14,9 @@
 namespace app {
 namespace {
 
-std::string Column(std::size_t i) { return "column " + std::to_string(i + 1); }
+std::string Column(std::size_t i) {
+    return "column " + std::to_string(i + 1);
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -80,14 +82,30 @@ ScannedLine Scan(std::string_view line) {
             const char escape = line[i + 1];
             i += 2;
             switch (escape) {
-                case '"': value.push_back(u'"'); break;
-                case '\\': value.push_back(u'\\'); break;
-                case '/': value.push_back(u'/'); break;
-                case 'b': value.push_back(u'\b'); break;
-                case 'f': value.push_back(u'\f'); break;
-                case 'n': value.push_back(u'\n'); break;
-                case 'r': value.push_back(u'\r'); break;
-                case 't': value.push_back(u'\t'); break;
+                case '"':
+                    value.push_back(u'"');
+                    break;
+                case '\\':
+                    value.push_back(u'\\');
+                    break;
+                case '/':
+                    value.push_back(u'/');
+                    break;
+                case 'b':
+                    value.push_back(u'\b');
+                    break;
+                case 'f':
+                    value.push_back(u'\f');
+                    break;
+                case 'n':
+                    value.push_back(u'\n');
+                    break;
+                case 'r':
+                    value.push_back(u'\r');
+                    break;
+                case 't':
+                    value.push_back(u'\t');
+                    break;
                 case 'u': {
                     // Pairs and lone halves alike go in as the units they spell.
                     value.push_back(ReadHex4(line, i));

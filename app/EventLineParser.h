@@ -1,9 +1,8 @@
 #pragma once
 
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <optional>
 #include <string_view>
-
-#include <boost/date_time/posix_time/ptime.hpp>
 
 #include "host/events/SDKErrors.h"
 

@@ -154,6 +154,20 @@ TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
     EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
 }
 
+// Files as editors save them: a byte-order mark, CRLF line ends, blank lines; U+FEFF inside a
+// string is text.
+TEST_F(HostProgramTest, ByteOrderMarkCrlfAndBlankLinesAreRead) {
+    const std::string content =
+        "\xEF\xBB\xBF"
+        R"({"type": 1, "text": "first"})"
+        "\r\n  \t\r\n\n"
+        "{\"type\": 2, \"text\": \"\xEF\xBB\xBFsecond\\ufeff\"}\r\n";
+    const json dump = Dump({"--events", Write("e.jsonl", content).string()});
+    ASSERT_EQ(dump["list"]["rows"].size(), 2u);
+    EXPECT_EQ(dump["list"]["rows"][0]["cells"][2][0]["text"], "first");
+    EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xEF\xBB\xBFsecond\xEF\xBB\xBF");
+}
+
 // The layout per edition and language: the filter row, the list's top and right edge, and the
 // texts from the Japanese catalogue.
 TEST_F(HostProgramTest, ControlsFollowEditionAndLanguage) {
@@ -380,24 +394,37 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
     const std::string good = R"({"type": 1, "text": "fine"})"
                              "\n";
     const std::vector<Case> cases = {
-        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2: malformed JSON"},
-        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3: invalid UTF-8"},
-        {"{\"type\": \"3\", \"text\": \"x\"}\n",
+        // Columns count the bytes of the line as written, strings before the fault included.
+        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2:24: malformed JSON"},
+        {"{\"text\": \"a long text\", \"type\": 1 x}\n", {}, "e.jsonl:1:35: malformed JSON"},
+        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3:25: invalid UTF-8"},
+        {"{\"text\": \"x\", \"type\": \"3\"}\n",
          {},
-         "e.jsonl:1: field \"type\" must be a 32-bit integer"},
-        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\""},
-        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1: field \"text\" must be a string"},
+         "e.jsonl:1:15: field \"type\" must be a 32-bit integer"},
+        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1:2: field \"type\""},
+        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1:13: field \"text\" must be a string"},
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n",
          {},
-         "e.jsonl:1: field \"time\" is not an ISO 8601 local time"},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
          {},
-         "e.jsonl:1: field \"time\""},
-        {"[1, 2]\n", {}, "e.jsonl:1: expected a JSON object"},
-        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1: bad escape"},
+         "e.jsonl:1:26: field \"time\""},
+        {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
+        {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
+        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1:26: bad escape"},
+        // A byte-order mark is taken at the start of the file only; UTF-16 is named.
+        {"\xEF\xBB\xBF{\"type\": 1, \"text\": \"a\",}\n", {}, "e.jsonl:1:28: malformed JSON"},
+        {good + "\xEF\xBB\xBF" + good,
+         {},
+         "e.jsonl:2:1: byte-order mark (U+FEFF) outside a string"},
+        {std::string("\xFF\xFE{\0\"\0", 6), {}, "e.jsonl:1:1: UTF-16 text"},
+        {std::string("{\0\"\0", 4), {}, "e.jsonl:1:2: a NUL byte, as in UTF-16 text"},
         {good, {"--do", "wiggle:3"}, "unknown action \"wiggle\""},
         {good, {"--do", "select:one"}, "not a row position"},
         {good, {"--do", "report:{\"type\": 1}"}, "--do report: missing field \"text\""},
+        {good,
+         {"--do", "report:{\"type\": 1, \"text\": \"ab\" ]"},
+         "--do report: column 26: malformed JSON"},
         {good, {"--size", "0x10"}, "--size: \"0x10\" is not a size WxH"},
         {good, {"--size", "16385x10"}, "--size: \"16385x10\" is beyond the limit of 16384 pixels"},
         {good, {"--do", "resize:10x99999999999999999999"}, "is not a size WxH"},

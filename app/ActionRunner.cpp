@@ -65,10 +65,18 @@ void ActionRunner::Choose(Action::Filter filter) {
     if (!popup) return;
     int command = kShowAllItemCommand;
     switch (filter) {
-        case Action::Filter::All: command = kShowAllItemCommand; break;
-        case Action::Filter::Information: command = kInformationItemCommand; break;
-        case Action::Filter::Warning: command = kWarningItemCommand; break;
-        case Action::Filter::Error: command = kErrorItemCommand; break;
+        case Action::Filter::All:
+            command = kShowAllItemCommand;
+            break;
+        case Action::Filter::Information:
+            command = kInformationItemCommand;
+            break;
+        case Action::Filter::Warning:
+            command = kWarningItemCommand;
+            break;
+        case Action::Filter::Error:
+            command = kErrorItemCommand;
+            break;
     }
     const auto& items = popup->GetItems();
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -76,9 +76,15 @@ Json DescribeCell(const Cell& cell) {
     Json items = Json::array();
     for (const CellItem& item : cell) {
         switch (item.kind) {
-            case CellItem::Kind::Icon: items.push_back({{"kind", "icon"}, {"decal", item.decal}}); break;
-            case CellItem::Kind::Text: items.push_back({{"kind", "text"}, {"text", item.text}}); break;
-            case CellItem::Kind::Node: items.push_back({{"kind", "node"}}); break;
+            case CellItem::Kind::Icon:
+                items.push_back({{"kind", "icon"}, {"decal", item.decal}});
+                break;
+            case CellItem::Kind::Text:
+                items.push_back({{"kind", "text"}, {"text", item.text}});
+                break;
+            case CellItem::Kind::Node:
+                items.push_back({{"kind", "node"}});
+                break;
         }
     }
     return items;

@@ -16,8 +16,9 @@ namespace {
 
 // Columns line up by code points; wide characters may push a line out a little.
 std::size_t DisplayLength(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string Pad(const std::string& text, std::size_t width) {

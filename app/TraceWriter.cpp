@@ -4,12 +4,12 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "app/InputError.h"
+#include "app/EnvironmentError.h"
 
 namespace app {
 
 TraceWriter::TraceWriter(const std::string& path) : path(path), out(path, std::ios::binary) {
-    if (!out) throw InputError(path + ": cannot write the trace: " + std::strerror(errno));
+    if (!out) throw EnvironmentError(path + ": cannot write the trace: " + std::strerror(errno));
 }
 
 TraceWriter::~TraceWriter() {
@@ -31,15 +31,19 @@ void TraceWriter::Start() {
     host::CallLog::StartRecording();
 }
 
-void TraceWriter::Pause() { host::CallLog::StopRecording(); }
+void TraceWriter::Pause() {
+    host::CallLog::StopRecording();
+}
 
-void TraceWriter::Resume() { host::CallLog::StartRecording(); }
+void TraceWriter::Resume() {
+    host::CallLog::StartRecording();
+}
 
 void TraceWriter::Finish() {
     host::CallLog::StopRecording();
     host::CallLog::SetSink(nullptr);
     out.flush();
-    if (!out) throw InputError(path + ": writing the trace failed");
+    if (!out) throw EnvironmentError(path + ": writing the trace failed");
 }
 
 }  // namespace app

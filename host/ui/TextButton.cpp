@@ -1,16 +1,10 @@
 #include "host/ui/TextButton.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/Environment.h"
 #include "host/draw/DC.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/ui/ControlDrawing.h"
-
-namespace {
-
-// The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it to modules.
-constexpr float kDefaultControlTextSize = 12.0f;
-
-}  // namespace
 
 TextButton::TextButton(Commander* commander) : SubView(commander) {}
 
@@ -61,7 +55,8 @@ void TextButton::PaintSelf(DC& dc) {
     context->FillRect(face, host::ThemeColor(kColor_ButtonFace));
     context->StrokeRect(face, host::ThemeColor(kColor_Border));
     host::FontSpec font = UI_StaticText::DefaultFont();
-    if (option == kTextButtonOption_DefaultTextSize) font.size = kDefaultControlTextSize;
+    // The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it.
+    if (option == kTextButtonOption_DefaultTextSize) font.size = host::UITextSize();
     host::DrawControlText(*context, face, text, font,
                           enabled ? UI_StaticText::DefaultTextColor()
                                   : host::ThemeColor(kColor_DisabledText),

@@ -36,8 +36,12 @@ struct Action {
     static Action Parse(const std::string& text);
 };
 
-// "640x240" into two positive sizes; false when it is not that.
-bool ParseSize(const std::string& text, int& width, int& height);
+// The most pixels a side of the frame may have (--size, resize:).
+inline constexpr int kLargestSide = 16384;
+
+// "640x240" into two sizes from 1 to kLargestSide; false, with what is wrong ("is not a size
+// WxH ..."), when it is not that.
+bool ParseSize(const std::string& text, int& width, int& height, std::string& problem);
 // A whole decimal integer within [min, max]; false otherwise.
 bool ParseInteger(const std::string& text, long long min, long long max, long long& value);
 

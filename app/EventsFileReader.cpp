@@ -11,6 +11,11 @@
 #include "app/InputError.h"
 
 namespace app {
+namespace {
+
+constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
 
 std::string EventsFileReader::DisplayName(const std::string& path) {
     return path == "-" ? std::string("<stdin>") : path;
@@ -33,18 +38,35 @@ std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path) {
     std::vector<SDKErrors::Event> events;
     std::string line;
     std::size_t number = 0;
+    const auto fail = [&](const std::string& problem, std::size_t column) {
+        throw InputError(DisplayName(path) + ":" + std::to_string(number) + ":" +
+                         (column ? std::to_string(column) + ":" : std::string()) + " " + problem);
+    };
     while (std::getline(*in, line)) {
         ++number;
+        std::size_t skipped = 0;
+        if (number == 1) {
+            if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0) {
+                fail(
+                    "UTF-16 text (it starts with a UTF-16 byte-order mark); events files are UTF-8",
+                    1);
+            }
+            // A byte-order mark, as some editors write at the start of UTF-8 files.
+            if (line.rfind(kUTF8ByteOrderMark, 0) == 0) skipped = kUTF8ByteOrderMark.size();
+        }
+        if (const auto nul = line.find('\0'); nul != std::string::npos) {
+            fail("a NUL byte, as in UTF-16 text; events files are UTF-8", nul + 1);
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (line.find_first_not_of(" \t", skipped) == std::string::npos) continue;
         try {
-            ReportedEvent reported = EventLineParser::Parse(line);
+            ReportedEvent reported = EventLineParser::Parse(std::string_view(line).substr(skipped));
             if (!reported.hasTime) {
                 reported.event.time = boost::posix_time::microsec_clock::local_time();
             }
             events.push_back(std::move(reported.event));
-        } catch (const InputError& e) {
-            throw InputError(DisplayName(path) + ":" + std::to_string(number) + ": " + e.what());
+        } catch (const EventLineError& e) {
+            fail(e.Problem(), e.Column() ? e.Column() + skipped : 0);
         }
     }
     if (in->bad() || (path != "-" && file.bad())) {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "app/InputError.h"
+#include "app/EnvironmentError.h"
 
 namespace app {
 
 TraceWriter::TraceWriter(const std::string& path) : path(path), out(path, std::ios::binary) {
-    if (!out) throw InputError(path + ": cannot write the trace: " + std::strerror(errno));
+    if (!out) throw EnvironmentError(path + ": cannot write the trace: " + std::strerror(errno));
 }
 
 TraceWriter::~TraceWriter() {
@@ -43,7 +43,7 @@ void TraceWriter::Finish() {
     host::CallLog::StopRecording();
     host::CallLog::SetSink(nullptr);
     out.flush();
-    if (!out) throw InputError(path + ": writing the trace failed");
+    if (!out) throw EnvironmentError(path + ": writing the trace failed");
 }
 
 }  // namespace app

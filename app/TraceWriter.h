@@ -11,7 +11,7 @@ namespace app {
 // {"call": "AddListener", "station": "pib.zarvolink.sdkeventsuite", "listener": "#3"}.
 class TraceWriter {
 public:
-    // Opens the file; throws InputError when it cannot be written.
+    // Opens the file; throws EnvironmentError when it cannot be written.
     explicit TraceWriter(const std::string& path);
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -23,7 +23,7 @@ public:
     // Stops recording; the calls made meanwhile are not traced.
     void Pause();
     void Resume();
-    // Throws InputError when writing failed.
+    // Throws EnvironmentError when writing failed.
     void Finish();
 
     static std::string Line(const host::HostCall& call);

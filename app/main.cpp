@@ -1,8 +1,10 @@
 // nelvara-host: loads the Events module as the host does, opens its panel in a workspace frame
 // over the events given, plays the actions given, and shows the result: a table on the terminal,
 // a JSON dump, a PNG and a trace of the host calls the module made.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/ActionRunner.h"
+#include "app/EnvironmentError.h"
 #include "app/EventsFileReader.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
@@ -17,10 +20,10 @@
 #include "app/PanelRenderer.h"
 #include "app/StateDumper.h"
 #include "app/TablePrinter.h"
+#include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
-#include "host/registry/Registry.h"
 
 namespace {
 
@@ -31,81 +34,94 @@ std::string DataDirectory() {
     return NELVARA_DATA_DIR;
 }
 
-int Fail(const std::string& message) {
+// The exit statuses, the same on every platform.
+constexpr int kSuccess = 0;
+constexpr int kEnvironmentFailed = 1;
+constexpr int kUsageError = 2;
+
+int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
-    return 2;
+    return status;
 }
 
-}  // namespace
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "nelvara-host: warning: %s\n", message.c_str());
+}
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(app::Options::Usage(), stdout);
-            return 0;
-        }
-    }
-
+int Run(const std::vector<std::string>& arguments) {
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
-    app::Options options;
-    std::vector<SDKErrors::Event> events;
-    std::optional<app::TraceWriter> trace;
-    try {
-        options = app::Options::Parse(arguments);
-        if (!options.eventsPath.empty()) events = app::EventsFileReader::Read(options.eventsPath);
-        if (options.japanese) {
-            try {
-                host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
-            } catch (const std::runtime_error& e) {
-                throw app::InputError(e.what());
-            }
+    const app::Options options = app::Options::Parse(arguments);
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? app::Options::Help() : app::Options::VersionLine() + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (std::fflush(stdout) != 0) {
+            throw app::EnvironmentError(std::string("cannot write to standard output: ") +
+                                        std::strerror(errno));
         }
-        if (!options.tracePath.empty()) trace.emplace(options.tracePath);
-    } catch (const app::InputError& e) {
-        return Fail(e.what());
+        return kSuccess;
     }
+    if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
+    std::vector<SDKErrors::Event> events;
+    if (!options.eventsPath.empty()) events = app::EventsFileReader::Read(options.eventsPath);
+    if (options.japanese) {
+        try {
+            host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
+        } catch (const std::runtime_error& e) {
+            throw app::EnvironmentError(e.what());
+        }
+    }
+    std::optional<app::TraceWriter> trace;
+    if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
     std::string output;
-    try {
-        if (trace) trace->Start();
-        {
-            app::HostSession session(modulePath, options.width, options.height);
-            host::EventBuffer::Instance().ReportAll(std::move(events));
-            session.OpenPanel();
-            app::ActionRunner(session).Run(options.actions);
+    if (trace) trace->Start();
+    {
+        app::HostSession session(modulePath, options.width, options.height);
+        host::EventBuffer::Instance().ReportAll(std::move(events));
+        session.OpenPanel();
+        app::ActionRunner(session).Run(options.actions);
 
-            // Looking at the panel is the host's business, not the module's.
-            if (trace) trace->Pause();
-            if (options.dump) {
-                output = app::StateDumper::Dump(session).dump(
-                             2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                         "\n";
-            }
-            if (!options.pngPath.empty()) app::PanelRenderer::WritePNG(session, options.pngPath);
-            if (!options.dump && options.pngPath.empty() && !trace) {
-                std::ostringstream table;
-                for (const auto& entry : host::Registry::Instance().Entries()) {
-                    table << "registered "
-                          << (entry.kind == host::RegistryEntry::Kind::Module ? "module"
-                                                                              : "handler")
-                          << " factory " << entry.id << '\n';
-                }
-                table << '\n';
-                app::TablePrinter::Print(session, table);
-                output = table.str();
-            }
-            if (trace) trace->Resume();
+        // Looking at the panel is the host's business, not the module's.
+        if (trace) trace->Pause();
+        if (options.dump) {
+            output = app::StateDumper::Dump(session).dump(
+                         2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                     "\n";
         }
-        if (trace) trace->Finish();
-    } catch (const std::exception& e) {
-        return Fail(e.what());
+        if (!options.pngPath.empty()) app::PanelRenderer::WritePNG(session, options.pngPath);
+        if (!options.dump && options.pngPath.empty() && !trace) {
+            std::ostringstream table;
+            app::TablePrinter::Print(session, table);
+            output = table.str();
+        }
+        if (trace) trace->Resume();
     }
+    if (trace) trace->Finish();
     std::fwrite(output.data(), 1, output.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0) {
+        throw app::EnvironmentError(std::string("cannot write to standard output: ") +
+                                    std::strerror(errno));
+    }
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const app::InputError& e) {
+        return Fail(kUsageError, e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(kEnvironmentFailed, "out of memory");
+    } catch (const std::exception& e) {
+        // Environment errors, the module that cannot be loaded or gives no panel among them.
+        return Fail(kEnvironmentFailed, e.what());
+    }
 }

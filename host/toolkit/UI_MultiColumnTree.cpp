@@ -79,10 +79,17 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     if (!rows.empty()) followEnd = topRow >= MaxTopRow();
     // The owner may still hold rows; they stay valid but belong to no tree. One pass over the
     // rows: out of view they have no cells, so letting them go runs no owner code, and the
-    // vector and the arena keep their room for the rows that follow.
+    // vector and the arena keep their room for the rows that follow. A row only the tree holds
+    // is ended in place, without the count's round trip through its deleting destructor.
     for (auto& row : rows) {
         row->tree = nullptr;
-        row.reset();
+        if (row->GetRefCount() == 1) {
+            UI_MultiColumnTreeRow* last = row.detach();
+            last->~UI_MultiColumnTreeRow();
+            UI_MultiColumnTreeRowArena::Return(last);
+        } else {
+            row.reset();
+        }
     }
     rowArena.Restart(rows.size());
     rows.clear();
@@ -162,7 +169,8 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
         const float top = HeaderHeight() + static_cast<float>(row->index - topRow) * rowHeight;
         if (row->selected)
             context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
-        const auto cells = row->cells;
+        const std::vector<boost::intrusive_ptr<UI_Container>> cells(row->cells.begin(),
+                                                                    row->cells.end());
         for (const auto& cell : cells) {
             const RectF& r = cell->localRect;
             context->Push(r.left, r.top, r);
@@ -364,12 +372,10 @@ void UI_MultiColumnTree::LeaveView(UI_MultiColumnTreeRow& row) {
 }
 
 void UI_MultiColumnTree::EnterView(UI_MultiColumnTreeRow& row) {
-    row.cells.reserve(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        boost::intrusive_ptr<UI_Container> cell(new UI_Container());
+    row.cells.Fill(columns.size());
+    for (const auto& cell : row.cells) {
         cell->parent = this;
         cell->shown = true;
-        row.cells.push_back(std::move(cell));
     }
     row.inView = true;
 }

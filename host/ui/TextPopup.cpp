@@ -44,7 +44,6 @@ void TextPopup::AddItem(const UString& text, int commandID) {
                               {"commandID", std::int64_t{commandID}}};
     });
     items.push_back({text, commandID});
-    if (current < 0) current = 0;
     SetNeedsRepaint(true);
 }
 

@@ -20,7 +20,7 @@ public:
     ~TextPopup() override;
 
     void Create(ViewBase* parent, const Rect& bounds, int variant, unsigned option);
-    // The first item added to an empty popup becomes its current item.
+    // Adds an item; the popup selects nothing until told which item is current.
     void AddItem(const UString& text, int commandID);
     void ClearMenu();
     // Makes the first item with commandID current; an id no item has changes nothing.

@@ -1,11 +1,11 @@
 // The host program run as a user runs it: small events files in, its exit status, standard
 // output and error, dump, trace and PNG checked.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,9 +65,11 @@ protected:
         return path;
     }
 
-    // Runs the program with arguments, standard input from stdinText.
-    RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "") {
-        std::string command = Quote(ProgramPath().string());
+    // Runs the program with arguments, standard input from stdinText, under the "C" locale
+    // unless environment says otherwise.
+    RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "",
+                   const std::string& environment = "LC_ALL=C") {
+        std::string command = "env " + environment + " " + Quote(ProgramPath().string());
         for (const auto& argument : arguments) command += " " + Quote(argument);
         command += " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
                    Quote((dir / "stderr.txt").string());
@@ -94,9 +96,12 @@ protected:
 };
 
 const char* const kThreeEvents =
-    R"({"type": 3, "time": "2024-12-31T23:59:07.999999", "text": "AB", "details": "CD"})" "\n"
-    R"({"type": 2, "time": "2024-01-02T03:04:05", "text": "low disk"})" "\n"
-    R"({"type": -4, "time": "not-a-date-time", "text": "odd \ud800 code", "extra": [1, {"x": "y"}]})" "\n";
+    R"({"type": 3, "time": "2024-12-31T23:59:07.999999", "text": "AB", "details": "CD"})"
+    "\n"
+    R"({"type": 2, "time": "2024-01-02T03:04:05", "text": "low disk"})"
+    "\n"
+    R"({"type": -4, "time": "not-a-date-time", "text": "odd \ud800 code", "extra": [1, {"x": "y"}]})"
+    "\n";
 
 // "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB" for one row.
 std::string RowText(const json& row) {
@@ -123,8 +128,10 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
     EXPECT_EQ(dump["size"], json::parse("[640, 240]"));
     const json& list = dump["list"];
     ASSERT_EQ(list["rows"].size(), 3u);
-    EXPECT_EQ(RowText(list["rows"][0]), "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB");
-    EXPECT_EQ(RowText(list["rows"][1]), "icon:kEventsWarningNormalDecal|text:01/02/24 03:04:05|text:low disk");
+    EXPECT_EQ(RowText(list["rows"][0]),
+              "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB");
+    EXPECT_EQ(RowText(list["rows"][1]),
+              "icon:kEventsWarningNormalDecal|text:01/02/24 03:04:05|text:low disk");
     // An unknown type has no icon; a lone surrogate is drawn as U+FFFD.
     EXPECT_EQ(RowText(list["rows"][2]), "|text:|text:odd \xEF\xBF\xBD code");
     EXPECT_EQ(list["preferredHeight"].get<int>(), dump["stackedHeightMin"].get<int>() - 8);
@@ -136,13 +143,29 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
 }
 
 TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
-    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})" "\n\n"
-                                               R"({"type": 1, "text": "\ud83d\ude00 \u00e9\/\t"})" "\n");
+    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})"
+                                              "\n\n"
+                                              R"({"type": 1, "text": "\ud83d\ude00 \u00e9\/\t"})"
+                                              "\n");
     ASSERT_EQ(dump["list"]["rows"].size(), 2u);
     const std::string time = dump["list"]["rows"][0]["cells"][1][0]["text"];
     EXPECT_EQ(time.size(), std::string("12/31/24 23:59:07").size()) << time;
     // An escaped surrogate pair is one character.
     EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
+}
+
+// Files as editors save them: a byte-order mark, CRLF line ends, blank lines; U+FEFF inside a
+// string is text.
+TEST_F(HostProgramTest, ByteOrderMarkCrlfAndBlankLinesAreRead) {
+    const std::string content =
+        "\xEF\xBB\xBF"
+        R"({"type": 1, "text": "first"})"
+        "\r\n  \t\r\n\n"
+        "{\"type\": 2, \"text\": \"\xEF\xBB\xBFsecond\\ufeff\"}\r\n";
+    const json dump = Dump({"--events", Write("e.jsonl", content).string()});
+    ASSERT_EQ(dump["list"]["rows"].size(), 2u);
+    EXPECT_EQ(dump["list"]["rows"][0]["cells"][2][0]["text"], "first");
+    EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xEF\xBB\xBFsecond\xEF\xBB\xBF");
 }
 
 // The layout per edition and language: the filter row, the list's top and right edge, and the
@@ -197,21 +220,29 @@ TEST_F(HostProgramTest, ActionsDriveThePanel) {
         return rows;
     };
     const std::vector<Case> cases = {
-        {{"select:0", "click:details"}, "AB*;low disk;odd \xEF\xBF\xBD code;",
-         R"([{"caption":"Event Details","text":"AB\nCD"}])", true},
+        {{"select:0", "click:details"},
+         "AB*;low disk;odd \xEF\xBF\xBD code;",
+         R"([{"caption":"Event Details","text":"AB\nCD"}])",
+         true},
         {{"select:0,1"}, "AB*;low disk*;odd \xEF\xBF\xBD code;", "[]", false},
         // No details: a double click opens nothing.
         {{"double-click:1"}, "AB;low disk*;odd \xEF\xBF\xBD code;", "[]", false},
-        {{"double-click:0"}, "AB*;low disk;odd \xEF\xBF\xBD code;",
-         R"([{"caption":"Event Details","text":"AB\nCD"}])", true},
+        {{"double-click:0"},
+         "AB*;low disk;odd \xEF\xBF\xBD code;",
+         R"([{"caption":"Event Details","text":"AB\nCD"}])",
+         true},
         {{"select:0", "click:clear"}, "", "[]", false},
         // Without the filter row there is nothing to choose.
         {{"filter:warning"}, "AB;low disk;odd \xEF\xBF\xBD code;", "[]", false},
         {{"edition:13", "filter:warning"}, "low disk;", "[]", false},
-        {{"edition:13", "filter:error", "click:clear", "report:{\"type\":2,\"text\":\"w\"}"}, "",
-         "[]", false},
+        {{"edition:13", "filter:error", "click:clear", "report:{\"type\":2,\"text\":\"w\"}"},
+         "",
+         "[]",
+         false},
         {{"report:{\"type\":1,\"text\":\"late\",\"details\":\"x\"}", "select:3"},
-         "AB;low disk;odd \xEF\xBF\xBD code;late*;", "[]", true},
+         "AB;low disk;odd \xEF\xBF\xBD code;late*;",
+         "[]",
+         true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options{"--events", events};
@@ -248,25 +279,79 @@ TEST_F(HostProgramTest, ScrollAndResizeChangeWhatIsInView) {
 }
 
 TEST_F(HostProgramTest, TableListsRowsAndMessageBoxes) {
-    const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do",
-                          "double-click:0"});
+    const RunResult run =
+        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do", "double-click:0"});
     ASSERT_EQ(run.status, 0) << run.err;
     // Column widths follow the texts; compare with the padding squeezed out.
     std::string squeezed;
     for (char c : run.out) {
         if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
     }
-    EXPECT_NE(squeezed.find("\n Type Time Event\n"), std::string::npos) << run.out;
+    // Standard output carries the table alone.
+    EXPECT_EQ(squeezed.rfind(" Type Time Event\n", 0), 0u) << run.out;
     EXPECT_NE(squeezed.find("\n* error 12/31/24 23:59:07 AB\n"), std::string::npos) << run.out;
     EXPECT_NE(squeezed.find("\n warning 01/02/24 03:04:05 low disk\n"), std::string::npos);
     EXPECT_NE(squeezed.find("\n odd \xEF\xBF\xBD code\n"), std::string::npos);
     EXPECT_NE(run.out.find("\n[Event Details]\nAB\nCD\n"), std::string::npos);
 }
 
+TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
+    RunResult run = Host({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "nelvara-host " NELVARA_VERSION "\n");
+
+    // The help documents what a user needs: the events format, every action, the statuses.
+    run = Host({"--events", "/nonexistent", "--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* needed :
+         {"--events FILE|-", "--locale NAME", "\"type\"", "not-a-date-time", "report:JSON",
+          "select:I[,J...]", "double-click:I", "click:details", "click:clear", "filter:NAME",
+          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240"}) {
+        EXPECT_NE(run.out.find(needed), std::string::npos) << needed;
+    }
+
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const json spaced = Dump({"--events", events, "--edition", "13"});
+    const json joined = Dump({"--events=" + events, "--edition=13"});
+    EXPECT_EQ(spaced, joined);
+    EXPECT_EQ(Control(joined, "popup")["visible"], true);
+}
+
+// The time column follows the time category of the locale, from the environment or --locale;
+// the panel's texts and the numbers elsewhere do not.
+TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
+    const std::string events =
+        Write("e.jsonl", R"({"type": 1, "time": "2024-06-01T12:00:00", "text": "noon"})"
+                         "\n")
+            .string();
+    const auto timeText = [](const RunResult& run) {
+        return json::parse(run.out)["list"]["rows"][0]["cells"][1][0]["text"].get<std::string>();
+    };
+    RunResult run = Host({"--events", events, "--dump"}, "", "LC_ALL= LC_TIME=xx_NOWHERE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+    EXPECT_EQ(run.err,
+              "nelvara-host: warning: the locale of LC_TIME=xx_NOWHERE.UTF-8 cannot be "
+              "loaded; times are shown as in \"C\"\n");
+
+    if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    std::setlocale(LC_TIME, "C");
+    run = Host({"--events", events, "--dump"}, "", "LC_ALL= LANG= LC_TIME=de_DE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(timeText(run), "01.06.2024 12:00:00");
+    EXPECT_EQ(run.err, "");
+    run = Host({"--events", events, "--dump", "--locale", "de_DE.UTF-8"});
+    EXPECT_EQ(timeText(run), "01.06.2024 12:00:00");
+    // The column is sized for the longer text, and the dump's numbers stay plain.
+    EXPECT_EQ(json::parse(run.out)["size"].dump(), "[640,240]");
+    run = Host({"--events", events, "--dump", "--locale", "C"}, "", "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+}
+
 TEST_F(HostProgramTest, TraceRecordsTheModulesCallsFromLoadOn) {
     const fs::path trace = dir / "trace.jsonl";
     const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do",
-                          "select:0", "--trace", trace.string()});
+                                "select:0", "--trace", trace.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     std::istringstream lines(ReadFile(trace));
@@ -306,35 +391,61 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         std::vector<std::string> options;
         std::string message;
     };
-    const std::string good = R"({"type": 1, "text": "fine"})" "\n";
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
     const std::vector<Case> cases = {
-        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2: malformed JSON"},
-        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3: invalid UTF-8"},
-        {"{\"type\": \"3\", \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\" must be a 32-bit integer"},
-        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\""},
-        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1: field \"text\" must be a string"},
-        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n", {},
-         "e.jsonl:1: field \"time\" is not an ISO 8601 local time"},
-        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n", {},
-         "e.jsonl:1: field \"time\""},
-        {"[1, 2]\n", {}, "e.jsonl:1: expected a JSON object"},
-        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1: bad escape"},
+        // Columns count the bytes of the line as written, strings before the fault included.
+        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2:24: malformed JSON"},
+        {"{\"text\": \"a long text\", \"type\": 1 x}\n", {}, "e.jsonl:1:35: malformed JSON"},
+        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3:25: invalid UTF-8"},
+        {"{\"text\": \"x\", \"type\": \"3\"}\n",
+         {},
+         "e.jsonl:1:15: field \"type\" must be a 32-bit integer"},
+        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1:2: field \"type\""},
+        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1:13: field \"text\" must be a string"},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\""},
+        {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
+        {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
+        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1:26: bad escape"},
+        // A byte-order mark is taken at the start of the file only; UTF-16 is named.
+        {"\xEF\xBB\xBF{\"type\": 1, \"text\": \"a\",}\n", {}, "e.jsonl:1:28: malformed JSON"},
+        {good + "\xEF\xBB\xBF" + good,
+         {},
+         "e.jsonl:2:1: byte-order mark (U+FEFF) outside a string"},
+        {std::string("\xFF\xFE{\0\"\0", 6), {}, "e.jsonl:1:1: UTF-16 text"},
+        {std::string("{\0\"\0", 4), {}, "e.jsonl:1:2: a NUL byte, as in UTF-16 text"},
         {good, {"--do", "wiggle:3"}, "unknown action \"wiggle\""},
         {good, {"--do", "select:one"}, "not a row position"},
         {good, {"--do", "report:{\"type\": 1}"}, "--do report: missing field \"text\""},
-        {good, {"--size", "0x10"}, "--size"},
+        {good,
+         {"--do", "report:{\"type\": 1, \"text\": \"ab\" ]"},
+         "--do report: column 26: malformed JSON"},
+        {good, {"--size", "0x10"}, "--size: \"0x10\" is not a size WxH"},
+        {good, {"--size", "16385x10"}, "--size: \"16385x10\" is beyond the limit of 16384 pixels"},
+        {good, {"--do", "resize:10x99999999999999999999"}, "is not a size WxH"},
+        {good, {"--do", "resize:10x16385"}, "beyond the limit of 16384"},
         {good, {"--bogus"}, "unknown option --bogus"},
+        {good, {"--evnts", "x"}, "unknown option --evnts (did you mean --events?)"},
+        {good, {"stray"}, "unexpected argument \"stray\""},
+        {good, {"--edition"}, "--edition: missing value"},
+        {good, {"--edition=1x"}, "--edition: \"1x\" is not an integer"},
+        {good, {"--language", "fr"}, "--language: \"fr\" is not en or ja"},
+        {good, {"--locale", "xx_NOWHERE.UTF-8"}, "--locale: \"xx_NOWHERE.UTF-8\" cannot be loaded"},
+        {good, {"--trace", "-"}, "only one of --dump, --png - and --trace - can write"},
         {"", {"--events", "/nonexistent/events.jsonl"}, "/nonexistent/events.jsonl: cannot read"},
-        {good, {"--module", "/nonexistent/libnelvara.so"}, "/nonexistent/libnelvara.so"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;
         if (!c.content.empty()) options = {"--events", Write("e.jsonl", c.content).string()};
-        options.insert(options.end(), c.options.begin(), c.options.end());
         const fs::path png = dir / "out.png";
-        const fs::path trace = dir / "out-trace.jsonl";
         fs::remove(png);
         options.insert(options.end(), {"--png", png.string(), "--dump"});
+        options.insert(options.end(), c.options.begin(), c.options.end());
         const RunResult run = Host(options);
         SCOPED_TRACE(::testing::PrintToString(options));
         EXPECT_EQ(run.status, 2);
@@ -346,15 +457,36 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
     }
 }
 
+// A module that cannot be loaded is a failure of the environment, not of the input.
+TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
+    const std::string notAModule = (ProgramPath().parent_path() / "libnelvara_host.so").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/nonexistent/libnelvara.so",
+         "nelvara-host: cannot load module /nonexistent/libnelvara.so: cannot open shared object"},
+        {notAModule, "nelvara-host: cannot load module " + notAModule +
+                         ": it has no export of the module factory\n"},
+    };
+    for (const auto& [module, message] : cases) {
+        const fs::path png = dir / "out.png";
+        const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module",
+                                    module, "--png", png.string(), "--dump"});
+        SCOPED_TRACE(module);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
 TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     const std::string longText(1 << 20, 'x');
-    const json dump = Dump({"--events", "-", "--do", "select:0", "--do", "click:details"},
-                           R"({"type": 3, "text": ")" + longText + R"(", "details": ")" +
-                               longText + "\"}\n");
+    const json dump =
+        Dump({"--events", "-", "--do", "select:0", "--do", "click:details"},
+             R"({"type": 3, "text": ")" + longText + R"(", "details": ")" + longText + "\"}\n");
     EXPECT_EQ(dump["list"]["rows"][0]["cells"][2][0]["text"].get<std::string>().size(),
               longText.size());
-    EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(),
-              2 * longText.size() + 1);
+    EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
 // Pixels of a PNG, unpremultiplied: 0xAARRGGBB.
@@ -389,8 +521,8 @@ std::uint32_t Opaque(Color c) {
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
-    RunResult run = Host({"--events", events, "--size", "400x200", "--do", "select:1", "--png",
-                    plain.string()});
+    RunResult run = Host(
+        {"--events", events, "--size", "400x200", "--do", "select:1", "--png", plain.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Pixels image = LoadPNG(plain);
     ASSERT_EQ(image.width, 400);

@@ -38,7 +38,7 @@
 
 namespace {
 
-enum class Outcome { Completed, Null, HostError, BadAlloc, OtherException, Terminated };
+enum class Outcome { Completed, Null, HostError, BadAlloc, LoadError, OtherException, Terminated };
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
@@ -46,6 +46,7 @@ const char* OutcomeName(Outcome o) {
         case Outcome::Null: return "null";
         case Outcome::HostError: return "HostError";
         case Outcome::BadAlloc: return "bad_alloc";
+        case Outcome::LoadError: return "ModuleLoadError";
         case Outcome::OtherException: return "other exception";
         case Outcome::Terminated: return "terminated";
     }
@@ -122,8 +123,8 @@ struct Scenario {
     const char* name;
     std::function<void(World&)> prepare;
     std::function<Outcome(World&)> run;
-    // Load failures happen in a static initialiser, which ends the process: such runs go in a
-    // child process of their own, and so does every run of the scenario, for the same start.
+    // A library's load-time setup runs once per process: such runs go in a child process of
+    // their own, and so does every run of the scenario, for the same start.
     bool isolated = false;
     // Failure points up to these fall in the library's load.
     std::uint64_t loadCalls = 0;
@@ -148,6 +149,8 @@ Outcome Guarded(const std::function<Outcome()>& body) {
         return body();
     } catch (const host::HostError&) {
         return Outcome::HostError;
+    } catch (const host::ModuleLoadError&) {
+        return Outcome::LoadError;
     } catch (const std::bad_alloc&) {
         return Outcome::BadAlloc;
     } catch (...) {
@@ -223,6 +226,7 @@ struct RunResult {
 RunResult RunHere(const Scenario& s, const Failure& failure) {
     RunResult result;
     const HostState before = Capture();
+    const std::size_t registeredBefore = host::Registry::Instance().Count();
     World w;
     s.prepare(w);
 
@@ -239,6 +243,28 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     result.allocations = host::AllocatorControl::Stats().allocations - attempts0;
     result.expectNull = failure.kind == FailureKind::Allocation && w.ownMemoryAttempt != 0 &&
                         attempts0 + failure.point == w.ownMemoryAttempt;
+
+    // A load that failed leaves nothing registered, and its library went with it: loading it
+    // again runs its setup afresh and registers both factories.
+    if (result.outcome == Outcome::LoadError) {
+        if (host::Registry::Instance().Count() != registeredBefore) {
+            result.problems.push_back(
+                "the failed load left " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
+        }
+        const Outcome again = Guarded([&] {
+            w.library = std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+            return Outcome::Completed;
+        });
+        if (again != Outcome::Completed ||
+            host::Registry::Instance().Count() != registeredBefore + 2) {
+            result.problems.push_back(
+                std::string("loading again after the failure: ") + OutcomeName(again) + ", " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
+        }
+    }
 
     // What is left after a failure must still work: a report, its announcement and a paint.
     if (failure.kind != FailureKind::None && w.frame) {
@@ -266,8 +292,6 @@ RunResult RunInChild(const Scenario& s, const Failure& failure) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        // A termination at load prints the C++ runtime's notice; it is expected there.
-        std::freopen("/dev/null", "w", stderr);
         const RunResult r = RunHere(s, failure);
         std::string text = std::to_string(static_cast<int>(r.outcome)) + "\n" +
                            std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
@@ -311,12 +335,12 @@ RunResult Run(const Scenario& s, const Failure& failure) {
 }
 
 // What the design says the host sees for a failure: null where a factory found no memory for
-// its object, the end of the process where the failure hit a static initialiser at load, and
-// otherwise the very exception that the host call or the allocator raised.
+// its object, the loader's ModuleLoadError where the failure hit the library's load-time setup,
+// and otherwise the very exception that the host call or the allocator raised.
 Outcome Expected(const Scenario& s, const Failure& failure, const RunResult& r) {
     if (r.expectNull) return Outcome::Null;
     if (failure.point <= (failure.kind == FailureKind::Call ? s.loadCalls : s.loadAllocations)) {
-        return Outcome::Terminated;
+        return Outcome::LoadError;
     }
     return failure.kind == FailureKind::Call ? Outcome::HostError : Outcome::BadAlloc;
 }

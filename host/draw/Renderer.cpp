@@ -68,6 +68,14 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
     cairo_surface_t* surface = SurfaceOver(image);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
+    Paint(cr, context);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+void Paint(cairo_t* cr, const Inkvane& context) {
     for (const DrawOp& op : context.Ops()) {
         if (op.clip.IsEmpty()) continue;
         cairo_save(cr);
@@ -76,10 +84,6 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
         std::visit(OpPainter{cr}, op.op);
         cairo_restore(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return image;
 }
 
 void WritePNG(const Image& image, const std::string& path) {

@@ -5,6 +5,7 @@
 #include "host/draw/Image.h"
 
 class Inkvane;
+struct _cairo;
 
 namespace host {
 
@@ -12,6 +13,9 @@ namespace host {
 // pixels wide, starting at the context's absolute (0, 0) on a transparent background. Each
 // operation is clipped to the clip recorded with it.
 Image RenderToImage(const Inkvane& context, int width, int height, float scale = 1.0f);
+// Draws a context's display list into a cairo context, in its user space: what RenderToImage
+// draws, for a front end that has its own surface (a window's).
+void Paint(_cairo* cr, const Inkvane& context);
 
 // Writes image as a PNG file; throws std::runtime_error when it cannot.
 void WritePNG(const Image& image, const std::string& path);

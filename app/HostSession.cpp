@@ -5,16 +5,15 @@
 #include "host/core/Project.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
+#include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
 #include "host/ui/TextButton.h"
 #include "host/ui/TextPopup.h"
-#include "host/toolkit/TreeDriver.h"
 
 namespace app {
 namespace {
-
 
 void CollectViews(ViewBase* view, std::vector<ViewBase*>& views) {
     for (ViewBase* sub : view->GetSubViews()) {
@@ -29,7 +28,8 @@ HostSession::HostSession(const std::string& modulePath, int width, int height)
     : library(modulePath) {
     module.reset(library.Export()(kEventsModuleID));
     if (!module) throw std::runtime_error(modulePath + ": the module's export gave no module");
-    const Module::Factory registered = host::Registry::Instance().FindModuleFactory(kEventsModuleID);
+    const Module::Factory registered =
+        host::Registry::Instance().FindModuleFactory(kEventsModuleID);
     if (!registered) throw std::runtime_error(modulePath + ": the module registered no factory");
     // The registered factory must make the same kind of module as the export.
     std::unique_ptr<Module> viaRegistry(registered(kEventsModuleID));
@@ -73,7 +73,9 @@ void HostSession::Settle() {
     lastPaint = &frame->LayoutAndPaint();
 }
 
-UI_MultiColumnTree* HostSession::Tree() const { return host::TreeDriver::FindTree(frame->RootNode().get()); }
+UI_MultiColumnTree* HostSession::Tree() const {
+    return host::TreeDriver::FindTree(frame->RootNode().get());
+}
 
 std::vector<ViewBase*> HostSession::Views() const {
     std::vector<ViewBase*> views;

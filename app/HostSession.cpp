@@ -70,7 +70,43 @@ void HostSession::OpenPanel() {
 
 void HostSession::Settle() {
     host::UIQueue::Instance().Pump();
+    Repaint();
+}
+
+void HostSession::Repaint() {
     lastPaint = &frame->LayoutAndPaint();
+}
+
+ViewBase* HostSession::ListView() const {
+    const UI_MultiColumnTree* tree = Tree();
+    if (!tree) return nullptr;
+    for (ViewBase* view : Views()) {
+        const auto node = view->GetNode();
+        if (!node) continue;
+        for (const auto& child : node->GetChildren()) {
+            if (child.get() == tree) return view;
+        }
+    }
+    return nullptr;
+}
+
+PointT<float> HostSession::TreeOriginInFrame() const {
+    const ViewBase* list = ListView();
+    const UI_MultiColumnTree* tree = Tree();
+    if (!list || !tree) return {};
+    // The tree is placed in the coordinates of the list's parent, as the list's own rectangle.
+    const ViewBase* parent = list->GetSuperView();
+    const PointT<int> base = parent ? parent->OriginInFrame() : PointT<int>{};
+    const RectF placed = host::TreeDriver::PlacedRect(*tree);
+    return {static_cast<float>(base.x) + placed.left, static_cast<float>(base.y) + placed.top};
+}
+
+bool HostSession::HasView(const ViewBase* view) const {
+    if (!view) return false;
+    for (const ViewBase* own : Views()) {
+        if (own == view) return true;
+    }
+    return false;
 }
 
 UI_MultiColumnTree* HostSession::Tree() const {

@@ -1,5 +1,7 @@
 #include "app/StateDumper.h"
 
+#include <cmath>
+
 #include "app/HostSession.h"
 #include "app/RowReader.h"
 #include "host/draw/Inkvane.h"
@@ -135,6 +137,10 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     out("  \"list\": {\n");
     if (!listRect.is_null()) out("    \"rect\": " + Indented(listRect, 2) + ",\n");
     out("    \"preferredHeight\": " + std::to_string(heightMin - 8) + ",\n");
+    const auto [firstInView, endInView] =
+        tree ? host::TreeDriver::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
+    out("    \"firstRowInView\": " +
+        (firstInView < endInView ? std::to_string(firstInView) : std::string("null")) + ",\n");
     Json columns = Json::array();
     if (tree) {
         const auto names = host::TreeDriver::ColumnNames(*tree);
@@ -150,11 +156,21 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     } else {
         out("    \"rows\": [\n");
         const RowReader reader(session.LastPaint().GetSupplier());
+        // Rows at least partly in view carry their whole rectangle, in panel coordinates.
+        const PointT<float> origin = session.TreeOriginInFrame();
+        const PointT<int> panelOrigin = panel->OriginInFrame();
+        const float dx = origin.x - static_cast<float>(panelOrigin.x);
+        const float dy = origin.y - static_cast<float>(panelOrigin.y);
         for (std::size_t i = 0; i < count; ++i) {
             const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
             Json cells = Json::array();
             for (const Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
-            const Json described = {{"cells", std::move(cells)}, {"selected", row.selected}};
+            Json described = {{"cells", std::move(cells)}, {"selected", row.selected}};
+            if (i >= firstInView && i < endInView) {
+                const RectF r = host::TreeDriver::RowRect(*tree, i).Offset(dx, dy);
+                described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
+                                                 std::lround(r.right), std::lround(r.bottom)});
+            }
             out("      " + Indented(described, 3) + (i + 1 < count ? ",\n" : "\n"));
         }
         out("    ]\n");

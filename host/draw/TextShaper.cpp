@@ -73,12 +73,16 @@ std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
 
 struct TextShaper::Pango {
     PangoContext* measuring = nullptr;
+    // Kept from one drawing to the next, so that its loaded fonts are too; each drawing updates
+    // it to the cairo context's transformation.
+    PangoContext* drawing = nullptr;
     PangoFontDescription* description = nullptr;
     PangoAttrList* attributes = nullptr;
 
     ~Pango() {
         if (attributes) pango_attr_list_unref(attributes);
         if (description) pango_font_description_free(description);
+        if (drawing) g_object_unref(drawing);
         if (measuring) g_object_unref(measuring);
     }
 
@@ -141,6 +145,28 @@ std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
     return units;
 }
 
+UString TextShaper::Ellipsize(std::u16string_view text, float width) const {
+    // Measuring may round a little either way; a text exactly as wide as its box fits.
+    constexpr float kTolerance = 0.5f;
+    if (MeasureUTF16(text) <= width + kTolerance) return UString(text.begin(), text.end());
+    constexpr char16_t kEllipsis = u'\u2026';
+    const float room = width + kTolerance - Advance(kEllipsis);
+    float used = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const bool pair = end + 1 < text.size() && text[end] >= 0xD800 && text[end] < 0xDC00 &&
+                          text[end + 1] >= 0xDC00 && text[end + 1] < 0xE000;
+        const std::size_t length = pair ? 2 : 1;
+        const float advance = MeasureUTF16(text.substr(end, length));
+        if (used + advance > room) break;
+        used += advance;
+        end += length;
+    }
+    UString fitted(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+    fitted.push_back(kEllipsis);
+    return fitted;
+}
+
 float TextShaper::MeasureUTF16(std::u16string_view text) const {
     const char16_t* p = text.data();
     const std::size_t n = text.size();
@@ -188,18 +214,17 @@ float TextShaper::LayoutWidth(std::string_view utf8) const {
 }
 
 void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin, Color color) const {
-    // A context per drawing picks up the cairo transformation; the options stay those of
+    // The drawing context picks up the cairo transformation; the options stay those of
     // measuring, so the surface's own hinting preferences do not move the glyphs.
-    PangoContext* context = NewContext();
-    pango_cairo_update_context(cr, context);
-    PangoLayout* layout = pango->NewLayout(context, utf8);
+    if (!pango->drawing) pango->drawing = NewContext();
+    pango_cairo_update_context(cr, pango->drawing);
+    PangoLayout* layout = pango->NewLayout(pango->drawing, utf8);
     cairo_save(cr);
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
-    g_object_unref(context);
 }
 
 }  // namespace host

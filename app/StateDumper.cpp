@@ -1,5 +1,7 @@
 #include "app/StateDumper.h"
 
+#include <cmath>
+
 #include "app/HostSession.h"
 #include "app/RowReader.h"
 #include "host/draw/Inkvane.h"
@@ -122,12 +124,28 @@ nlohmann::ordered_json StateDumper::Dump(const HostSession& session) {
             columns.push_back({{"name", names[c]}, {"width", widths[c]}});
         }
         const RowReader reader(session.LastPaint().GetSupplier());
+        const auto [firstInView, endInView] = host::TreeDriver::VisibleRange(*tree);
+        // Rows at least partly in view carry their whole rectangle, in panel coordinates.
+        const PointT<float> origin = session.TreeOriginInFrame();
+        const PointT<int> panelOrigin = panel->OriginInFrame();
+        const float dx = origin.x - static_cast<float>(panelOrigin.x);
+        const float dy = origin.y - static_cast<float>(panelOrigin.y);
+        std::size_t index = 0;
         for (const RowState& row : reader.ReadAll(*tree)) {
             Json cells = Json::array();
             for (const Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
-            rows.push_back({{"cells", std::move(cells)}, {"selected", row.selected}});
+            Json described = {{"cells", std::move(cells)}, {"selected", row.selected}};
+            if (index >= firstInView && index < endInView) {
+                const RectF r = host::TreeDriver::RowRect(*tree, index).Offset(dx, dy);
+                described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
+                                                 std::lround(r.right), std::lround(r.bottom)});
+            }
+            rows.push_back(std::move(described));
+            ++index;
         }
+        if (firstInView < endInView) list["firstRowInView"] = firstInView;
     }
+    if (!list.contains("firstRowInView")) list["firstRowInView"] = nullptr;
     list["columns"] = std::move(columns);
     list["rows"] = std::move(rows);
     dump["list"] = std::move(list);

@@ -145,6 +145,28 @@ std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
     return units;
 }
 
+UString TextShaper::Ellipsize(std::u16string_view text, float width) const {
+    // Measuring may round a little either way; a text exactly as wide as its box fits.
+    constexpr float kTolerance = 0.5f;
+    if (MeasureUTF16(text) <= width + kTolerance) return UString(text.begin(), text.end());
+    constexpr char16_t kEllipsis = u'\u2026';
+    const float room = width + kTolerance - Advance(kEllipsis);
+    float used = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const bool pair = end + 1 < text.size() && text[end] >= 0xD800 && text[end] < 0xDC00 &&
+                          text[end + 1] >= 0xDC00 && text[end + 1] < 0xE000;
+        const std::size_t length = pair ? 2 : 1;
+        const float advance = MeasureUTF16(text.substr(end, length));
+        if (used + advance > room) break;
+        used += advance;
+        end += length;
+    }
+    UString fitted(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+    fitted.push_back(kEllipsis);
+    return fitted;
+}
+
 float TextShaper::MeasureUTF16(std::u16string_view text) const {
     const char16_t* p = text.data();
     const std::size_t n = text.size();

@@ -35,6 +35,9 @@ public:
     // The width of UTF-16 text on one line: the sum of its characters' advances. A lone
     // surrogate counts as the replacement character, which is how it draws.
     float MeasureUTF16(std::u16string_view text) const;
+    // text when it fits width; else its longest start that fits with an ellipsis after it (just
+    // the ellipsis when nothing more fits). A surrogate pair is never split.
+    UString Ellipsize(std::u16string_view text, float width) const;
     // The height of one line of text: the line box that drawn text's origin is the top-left of.
     float LineHeight() const noexcept { return lineHeight; }
     // The logical width of the whole text laid out as one line, as it is drawn.

@@ -33,6 +33,26 @@ public:
     // nothing, for an index out of range or a popup that is not created and shown.
     bool ChooseItem(std::size_t index);
 
+    // The item list the user opens over the panel, with one item highlighted: the current one
+    // when it opens. The host's own state, not a module's.
+    void OpenMenu();
+    void CloseMenu();
+    bool IsMenuOpen() const noexcept { return menuOpen; }
+    int GetHighlightedItem() const noexcept { return highlighted; }
+    // Moves the highlight by delta items, stopping at the ends; to the first or last with
+    // HighlightEnd.
+    void MoveHighlight(int delta);
+    void HighlightEnd(bool last);
+    // Closes the list and chooses the highlighted item.
+    bool ChooseHighlighted();
+    // The open list's place in frame coordinates: under the popup, or above it when it would
+    // pass the frame's bottom.
+    RectF MenuRect(const Rect& frameArea) const;
+    // The item under a point in frame coordinates, or -1.
+    int MenuItemAt(PointT<float> point, const Rect& frameArea) const;
+
+    static constexpr float kMenuItemHeight = 18.0f;
+
     const std::vector<Item>& GetItems() const noexcept { return items; }
     // Index of the current item, or -1.
     int GetCurrentIndex() const noexcept { return current; }
@@ -42,6 +62,7 @@ public:
 protected:
     // SubView:
     void PaintSelf(DC& dc) override;
+    void PaintOverlaySelf(Inkvane& context, const Rect& frameArea) override;
 
 private:
     ImmutableString stationID;
@@ -49,4 +70,6 @@ private:
     int current = -1;
     int variant = 0;
     unsigned option = 0;
+    bool menuOpen = false;
+    int highlighted = -1;
 };

@@ -23,7 +23,9 @@ struct KeyBinding {
     KeyAction action;
 };
 
-constexpr KeyAction Panel(PanelKey key) { return {KeyAction::Kind::Panel, key}; }
+constexpr KeyAction Panel(PanelKey key) {
+    return {KeyAction::Kind::Panel, key};
+}
 constexpr auto kNoModifier = static_cast<GdkModifierType>(0);
 
 // The window's keys. Shift+Tab arrives as ISO_Left_Tab; the keypad's keys do what the main

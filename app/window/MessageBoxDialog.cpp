@@ -17,9 +17,13 @@ gboolean OnKey(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpo
     return FALSE;
 }
 
-void OnOK(GtkButton*, gpointer dialog) { gtk_window_close(GTK_WINDOW(dialog)); }
+void OnOK(GtkButton*, gpointer dialog) {
+    gtk_window_close(GTK_WINDOW(dialog));
+}
 
-void OnDestroy(GtkWidget*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
+void OnDestroy(GtkWidget*, gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+}
 
 }  // namespace
 

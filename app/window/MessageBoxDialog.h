@@ -11,8 +11,7 @@ namespace app::window {
 // focus; Enter, Escape, OK and closing the window close it. Runs a nested main loop and returns
 // only when the box has closed, as a modal box does on the real platform. closeNow, when given,
 // is set to the dialog while it is open, so that a quit can close it.
-int RunMessageBoxDialog(GtkWindow* parent, const host::MessageBoxRecord& box,
-                        GtkWindow** closeNow);
+int RunMessageBoxDialog(GtkWindow* parent, const host::MessageBoxRecord& box, GtkWindow** closeNow);
 
 // What the box answers: its only button.
 inline constexpr int kMessageBoxOKResult = 1;

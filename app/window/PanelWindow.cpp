@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -158,9 +159,9 @@ void PanelWindow::Impl::Build(GtkApplication* app) {
     GtkEventController* pointer = gtk_event_controller_legacy_new();
     g_signal_connect(pointer, "event", G_CALLBACK(OnPointer), this);
     gtk_widget_add_controller(area, pointer);
-    GtkEventController* wheel = gtk_event_controller_scroll_new(
-        static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES |
-                                                   GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+    GtkEventController* wheel =
+        gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+            GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
     g_signal_connect(wheel, "scroll", G_CALLBACK(OnScroll), this);
     gtk_widget_add_controller(area, wheel);
     // Keys are the panel's before GTK's own focus handling takes Tab.
@@ -232,8 +233,8 @@ gboolean PanelWindow::Impl::OnPointer(GtkEventControllerLegacy*, GdkEvent* event
         case GDK_BUTTON_PRESS: {
             // Two presses close in time and place make a double click, as the desktop sets it.
             int doubleTime = 400, doubleDistance = 5;
-            g_object_get(gtk_widget_get_settings(impl->area), "gtk-double-click-time",
-                         &doubleTime, "gtk-double-click-distance", &doubleDistance, nullptr);
+            g_object_get(gtk_widget_get_settings(impl->area), "gtk-double-click-time", &doubleTime,
+                         "gtk-double-click-distance", &doubleDistance, nullptr);
             const guint32 time = gdk_event_get_time(event);
             const bool again = impl->clickCount == 1 &&
                                time - impl->lastPressTime <= static_cast<guint32>(doubleTime) &&
@@ -246,9 +247,14 @@ gboolean PanelWindow::Impl::OnPointer(GtkEventControllerLegacy*, GdkEvent* event
             impl->input.Press(at, modifiers, impl->clickCount);
             break;
         }
-        case GDK_BUTTON_RELEASE: impl->input.Release(at); break;
-        case GDK_MOTION_NOTIFY: impl->input.Motion(at); break;
-        default: return FALSE;
+        case GDK_BUTTON_RELEASE:
+            impl->input.Release(at);
+            break;
+        case GDK_MOTION_NOTIFY:
+            impl->input.Motion(at);
+            break;
+        default:
+            return FALSE;
     }
     // The press may have opened a box; the panel may be gone once the window is quitting.
     if (!impl->quitting) impl->Changed();
@@ -307,6 +313,9 @@ PanelWindow::~PanelWindow() = default;
 
 void PanelWindow::Run() {
     Impl& self = *impl;
+    // GTK speaks to the window system in the environment's character set (the title among
+    // it); the time locale the program chose may have left the C one.
+    std::setlocale(LC_CTYPE, "");
     self.application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(self.application, "activate", G_CALLBACK(Impl::OnActivate), &self);
     self.interrupt = g_unix_signal_add(SIGINT, Impl::OnSignal, &self);

@@ -78,6 +78,8 @@ struct RawValues {
 
 std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
     auto app = std::make_unique<CLI::App>(kDescription, "nelvara-host");
+    // An option given twice takes its last value, as it always has.
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app->set_help_flag("-h,--help", "Prints this help and exits");
     app->add_flag("--version", options.version, "Prints the version and exits");
     app->add_option("--events", options.eventsPath, "The events to open the panel over")
@@ -96,6 +98,7 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
         ->type_name("PATH");
     app->add_option("--do", raw.actions, "An action, played in order; see Actions")
         ->type_name("ACTION")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
     app->add_option("--png", options.pngPath, "Renders the panel to a PNG")->type_name("FILE|-");
     app->add_flag("--dump", options.dump,

@@ -21,11 +21,6 @@ std::size_t DisplayLength(const std::string& text) {
     }));
 }
 
-std::string Pad(const std::string& text, std::size_t width) {
-    const std::size_t length = DisplayLength(text);
-    return text + std::string(width > length ? width - length : 0, ' ');
-}
-
 std::string Joined(const Cell& cell) {
     std::string text;
     for (const CellItem& item : cell) {
@@ -33,13 +28,47 @@ std::string Joined(const Cell& cell) {
         if (item.kind == CellItem::Kind::Icon) text += RowReader::SeverityWord(item.decal);
     }
     // A row's texts are one line on the terminal.
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
+    return TablePrinter::Escaped(text, false);
 }
 
 }  // namespace
 
-void TablePrinter::Print(const HostSession& session, std::ostream& out) {
+std::string TablePrinter::Escaped(std::string_view utf8, bool keepLineBreaks) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto unicodeEscape = [](unsigned code) {
+        return std::string("\\u00") + kHex[code >> 4] + kHex[code & 0xF];
+    };
+    std::string escaped;
+    escaped.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (keepLineBreaks &&
+            (byte == '\n' || (byte == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n'))) {
+            if (byte == '\r') ++i;
+            escaped += '\n';
+        } else if (byte == '\\') {
+            escaped += "\\\\";
+        } else if (byte == '\t') {
+            escaped += "\\t";
+        } else if (byte == '\n') {
+            escaped += "\\n";
+        } else if (byte == '\r') {
+            escaped += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escaped += unicodeEscape(byte);
+        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls, are two bytes in UTF-8.
+            escaped += unicodeEscape(static_cast<unsigned char>(utf8[++i]));
+        } else {
+            escaped += static_cast<char>(byte);
+        }
+    }
+    return escaped;
+}
+
+void TablePrinter::Print(const HostSession& session, const Sink& out) {
     const UI_MultiColumnTree* tree = session.Tree();
     std::vector<std::vector<std::string>> lines;
     std::size_t total = 0, first = 0;
@@ -57,7 +86,9 @@ void TablePrinter::Print(const HostSession& session, std::ostream& out) {
     }
     std::vector<std::string> header{" "};
     if (tree) {
-        for (const std::string& name : host::TreeDriver::ColumnNames(*tree)) header.push_back(name);
+        for (const std::string& name : host::TreeDriver::ColumnNames(*tree)) {
+            header.push_back(Escaped(name, false));
+        }
     }
     std::vector<std::size_t> widths(header.size(), 0);
     for (std::size_t c = 0; c < header.size(); ++c) widths[c] = DisplayLength(header[c]);
@@ -66,24 +97,35 @@ void TablePrinter::Print(const HostSession& session, std::ostream& out) {
             widths[c] = std::max(widths[c], DisplayLength(line[c]));
         }
     }
+    // Cells go out as they are, a long text never copied again; the padding after the last
+    // cell that is not blank is left out.
     const auto printLine = [&](const std::vector<std::string>& line) {
-        std::string text;
-        for (std::size_t c = 0; c < line.size() && c < widths.size(); ++c) {
-            text += c + 1 < widths.size() ? Pad(line[c], widths[c]) + "  " : line[c];
+        const std::size_t cells = std::min(line.size(), widths.size());
+        std::size_t end = cells;
+        while (end > 0 && line[end - 1].find_first_not_of(' ') == std::string::npos) --end;
+        for (std::size_t c = 0; c < end; ++c) {
+            const std::string& cell = line[c];
+            const std::size_t length = DisplayLength(cell);
+            if (c + 1 == end) {
+                out(std::string_view(cell).substr(0, cell.find_last_not_of(' ') + 1));
+            } else {
+                out(cell);
+                out(std::string(widths[c] > length ? widths[c] - length + 2 : 2, ' '));
+            }
         }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << '\n';
+        out("\n");
     };
     printLine(header);
     for (const auto& line : lines) printLine(line);
     if (lines.size() < total) {
-        out << "(rows " << first + 1 << " to " << first + lines.size() << " of " << total
-            << " in view)\n";
+        out("(rows " + std::to_string(first + 1) + " to " + std::to_string(first + lines.size()) +
+            " of " + std::to_string(total) + " in view)\n");
     } else if (total == 0) {
-        out << "(no events)\n";
+        out("(no events)\n");
     }
     for (const auto& box : host::MessageBoxes()) {
-        out << "\n[" << host::ToUTF8(box.caption) << "]\n" << host::ToUTF8(box.text) << '\n';
+        out("\n[" + Escaped(host::ToUTF8(box.caption), false) + "]\n");
+        out(Escaped(host::ToUTF8(box.text), true) + '\n');
     }
 }
 

@@ -1,16 +1,11 @@
 #include "app/TraceWriter.h"
 
-#include <cerrno>
-#include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
-
-#include "app/EnvironmentError.h"
 
 namespace app {
 
-TraceWriter::TraceWriter(const std::string& path) : path(path), out(path, std::ios::binary) {
-    if (!out) throw EnvironmentError(path + ": cannot write the trace: " + std::strerror(errno));
-}
+TraceWriter::TraceWriter(const std::string& path) : out(path, "the trace") {}
 
 TraceWriter::~TraceWriter() {
     host::CallLog::StopRecording();
@@ -27,7 +22,16 @@ std::string TraceWriter::Line(const host::HostCall& call) {
 }
 
 void TraceWriter::Start() {
-    host::CallLog::SetSink([this](const host::HostCall& call) { out << Line(call) << '\n'; });
+    // The sink runs inside the module's calls, so it throws nothing; after a failed write it
+    // writes no more, and Finish reports the failure.
+    host::CallLog::SetSink([this](const host::HostCall& call) {
+        if (failed) return;
+        try {
+            failed = !out.TryWrite(Line(call) + '\n');
+        } catch (const std::bad_alloc&) {
+            failed = outOfMemory = true;
+        }
+    });
     host::CallLog::StartRecording();
 }
 
@@ -42,8 +46,8 @@ void TraceWriter::Resume() {
 void TraceWriter::Finish() {
     host::CallLog::StopRecording();
     host::CallLog::SetSink(nullptr);
-    out.flush();
-    if (!out) throw EnvironmentError(path + ": writing the trace failed");
+    if (outOfMemory) throw std::bad_alloc();
+    out.Commit();
 }
 
 }  // namespace app

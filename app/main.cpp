@@ -1,13 +1,9 @@
 // nelvara-host: loads the Events module as the host does, opens its panel in a workspace frame
 // over the events given, plays the actions given, and shows the result: a table on the terminal,
 // a JSON dump, a PNG and a trace of the host calls the module made.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +13,13 @@
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/Options.h"
+#include "app/OutputFile.h"
 #include "app/PanelRenderer.h"
 #include "app/StateDumper.h"
 #include "app/TablePrinter.h"
 #include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
+#include "app/platform/ProcessIO.h"
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
@@ -54,13 +52,9 @@ int Run(const std::vector<std::string>& arguments) {
     // input leaves no half-made output behind.
     const app::Options options = app::Options::Parse(arguments);
     if (options.help || options.version) {
-        const std::string text =
-            options.help ? app::Options::Help() : app::Options::VersionLine() + "\n";
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        if (std::fflush(stdout) != 0) {
-            throw app::EnvironmentError(std::string("cannot write to standard output: ") +
-                                        std::strerror(errno));
-        }
+        app::OutputFile out("-", options.help ? "the help" : "the version");
+        out.Write(options.help ? app::Options::Help() : app::Options::VersionLine() + "\n");
+        out.Commit();
         return kSuccess;
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
@@ -85,41 +79,43 @@ int Run(const std::vector<std::string>& arguments) {
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
-    std::string output;
+    // Files are renamed into place only once the whole run has succeeded.
+    std::optional<app::OutputFile> png;
     if (trace) trace->Start();
     {
         app::HostSession session(modulePath, options.width, options.height);
         host::EventBuffer::Instance().ReportAll(std::move(events));
         session.OpenPanel();
-        app::ActionRunner(session).Run(options.actions);
+        app::ActionRunner(session, Warn).Run(options.actions);
 
         // Looking at the panel is the host's business, not the module's.
         if (trace) trace->Pause();
         if (options.dump) {
-            output = app::StateDumper::Dump(session).dump(
-                         2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                     "\n";
+            app::OutputFile out("-", "the dump");
+            app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
+            out.Commit();
         }
-        if (!options.pngPath.empty()) app::PanelRenderer::WritePNG(session, options.pngPath);
+        if (!options.pngPath.empty()) {
+            png.emplace(options.pngPath, "the PNG");
+            app::PanelRenderer::WritePNG(session, *png);
+        }
         if (!options.dump && options.pngPath.empty() && !trace) {
-            std::ostringstream table;
-            app::TablePrinter::Print(session, table);
-            output = table.str();
+            app::OutputFile out("-", "the table");
+            app::TablePrinter::Print(session, [&](std::string_view part) { out.Write(part); });
+            out.Commit();
         }
         if (trace) trace->Resume();
     }
     if (trace) trace->Finish();
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        throw app::EnvironmentError(std::string("cannot write to standard output: ") +
-                                    std::strerror(errno));
-    }
+    if (png) png->Commit();
     return kSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::ProcessIO::IgnoreBrokenPipe();
+    app::ProcessIO::UseBinaryStandardOutput();
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {

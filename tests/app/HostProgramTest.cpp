@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,10 +70,7 @@ protected:
     // unless environment says otherwise.
     RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "",
                    const std::string& environment = "LC_ALL=C") {
-        std::string command = "env " + environment + " " + Quote(ProgramPath().string());
-        for (const auto& argument : arguments) command += " " + Quote(argument);
-        command += " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
-                   Quote((dir / "stderr.txt").string());
+        const std::string command = Command(arguments, stdinText, environment);
         RunResult run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return run;
@@ -80,6 +78,27 @@ protected:
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
         const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = ReadFile(dir / "stderr.txt");
+        return run;
+    }
+
+    // The shell command that runs the program so, its standard error into stderr.txt.
+    std::string Command(const std::vector<std::string>& arguments,
+                        const std::string& stdinText = "",
+                        const std::string& environment = "LC_ALL=C") {
+        std::string command = "env " + environment + " " + Quote(ProgramPath().string());
+        for (const auto& argument : arguments) command += " " + Quote(argument);
+        return command + " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
+               Quote((dir / "stderr.txt").string());
+    }
+
+    // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
+    // "| head -c 1"); the status is the program's.
+    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail) {
+        const std::string script = Command(arguments) + " " + tail + "; exit ${PIPESTATUS[0]}";
+        const int status = std::system(("bash -c " + Quote(script)).c_str());
+        RunResult run;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.err = ReadFile(dir / "stderr.txt");
         return run;
@@ -140,6 +159,36 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
     EXPECT_EQ(list["columns"][0]["name"], "Type");
     EXPECT_EQ(list["columns"][2]["name"], "Event");
     EXPECT_EQ(dump["messageBoxes"], json::array());
+}
+
+void CollectKeys(const json& value, std::set<std::string>& keys) {
+    if (value.is_object()) {
+        for (const auto& [key, inner] : value.items()) {
+            keys.insert(key);
+            CollectKeys(inner, keys);
+        }
+    } else if (value.is_array()) {
+        for (const auto& inner : value) CollectKeys(inner, keys);
+    }
+}
+
+// The document says which layout it has, and every key it can hold is documented.
+TEST_F(HostProgramTest, DumpIsVersionedAndEveryKeyDocumented) {
+    const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--edition",
+                                "13", "--do", "double-click:0", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\n  \"schema\": 1,\n", 0), 0u) << run.out.substr(0, 40);
+    std::set<std::string> keys;
+    CollectKeys(json::parse(run.out), keys);
+    const std::string docs = ReadFile(fs::path(NELVARA_SOURCE_DIR) / "docs" / "dump-schema.md");
+    ASSERT_FALSE(docs.empty());
+    for (const std::string& key : keys) {
+        EXPECT_NE(docs.find("`" + key + "`"), std::string::npos) << key << " is not documented";
+    }
+    for (const char* kind :
+         {"\"button\"", "\"popup\"", "\"label\"", "\"list\"", "\"view\"", "\"icon\"", "\"text\""}) {
+        EXPECT_NE(docs.find(kind), std::string::npos) << kind;
+    }
 }
 
 TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
@@ -261,6 +310,22 @@ TEST_F(HostProgramTest, ActionsDriveThePanel) {
     }
 }
 
+// A valid action that does nothing warns and goes on.
+TEST_F(HostProgramTest, ActionsWithNoEffectWarn) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const RunResult run =
+        Host({"--events", events, "--do", "filter:warning", "--do", "click:details", "--do",
+              "select:1", "--do", "click:details", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        run.err,
+        "nelvara-host: warning: --do filter:warning: this edition has no filter row (it is "
+        "in edition 13); nothing happens\n"
+        "nelvara-host: warning: --do click:details: the button is disabled; nothing happens\n"
+        "nelvara-host: warning: --do click:details: the button is disabled; nothing happens\n");
+    EXPECT_EQ(json::parse(run.out)["list"]["rows"].size(), 3u);
+}
+
 TEST_F(HostProgramTest, ScrollAndResizeChangeWhatIsInView) {
     std::string many;
     for (int i = 0; i < 40; ++i) {
@@ -312,7 +377,8 @@ TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
 
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const json spaced = Dump({"--events", events, "--edition", "13"});
-    const json joined = Dump({"--events=" + events, "--edition=13"});
+    // The last of an option given twice counts.
+    const json joined = Dump({"--events=" + events, "--edition", "1", "--edition=13"});
     EXPECT_EQ(spaced, joined);
     EXPECT_EQ(Control(joined, "popup")["visible"], true);
 }
@@ -346,6 +412,37 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
     EXPECT_EQ(json::parse(run.out)["size"].dump(), "[640,240]");
     run = Host({"--events", events, "--dump", "--locale", "C"}, "", "LC_ALL=de_DE.UTF-8");
     EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+}
+
+// No event text can steer the terminal: controls, C0 and C1, and the backslash print as escapes;
+// a message box keeps its lines.
+TEST_F(HostProgramTest, TableEscapesControlCharacters) {
+    const std::string events = Write(
+        "e.jsonl", R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
+                   R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
+                   "\n");
+    const RunResult run = Host({"--events", events, "--do", "double-click:0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"(\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n[Event Details]\n"
+                           R"(\u001b[31mred\u0007 a\\b\ttab)"
+                           "\n"
+                           R"(next\r\u007f\u009b!)"
+                           "\nline one\nline two"
+                           R"(\u001b]0;x\u0007)"
+                           "\n"),
+              std::string::npos)
+        << run.out;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(run.out[i]);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
+        EXPECT_NE(byte, 0x7F);
+        if (byte == 0xC2 && i + 1 < run.out.size()) {
+            EXPECT_FALSE(static_cast<unsigned char>(run.out[i + 1]) < 0xA0) << "C1 at " << i;
+        }
+    }
 }
 
 TEST_F(HostProgramTest, TraceRecordsTheModulesCallsFromLoadOn) {
@@ -420,6 +517,12 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {std::string("\xFF\xFE{\0\"\0", 6), {}, "e.jsonl:1:1: UTF-16 text"},
         {std::string("{\0\"\0", 4), {}, "e.jsonl:1:2: a NUL byte, as in UTF-16 text"},
         {good, {"--do", "wiggle:3"}, "unknown action \"wiggle\""},
+        // Rows count among those shown when the action comes.
+        {good, {"--do", "select:1"}, "--do select:1: row 1 is beyond the 1 row shown"},
+        {good, {"--do", "select:0,4"}, "--do select:0,4: row 4 is beyond the 1 row shown"},
+        {good,
+         {"--do", "click:clear", "--do", "double-click:0"},
+         "--do double-click:0: row 0 is beyond the 0 rows shown"},
         {good, {"--do", "select:one"}, "not a row position"},
         {good, {"--do", "report:{\"type\": 1}"}, "--do report: missing field \"text\""},
         {good,
@@ -479,6 +582,94 @@ TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
     }
 }
 
+// A write that fails is never success: each output to a full disk or a closed pipe exits 1 with
+// one line naming the output and the system's reason, and a device is written, never replaced.
+TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += R"({"type": 1, "text": "event )" + std::to_string(i) + "\"}\n";
+    const std::string manyEvents = Write("many.jsonl", many).string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string tail;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "> /dev/full", "standard output: cannot write the table: No space left on device"},
+        {{"--dump"},
+         "> /dev/full",
+         "standard output: cannot write the dump: No space left on device"},
+        {{"--png", "-"},
+         "> /dev/full",
+         "standard output: cannot write the PNG: No space left on device"},
+        {{"--trace", "-"}, "> /dev/full", "standard output: cannot write the trace: No space left"},
+        {{"--png", "/dev/full"}, "", "/dev/full: cannot write the PNG: No space left on device"},
+        {{"--trace", "/dev/full"},
+         "",
+         "/dev/full: cannot write the trace: No space left on device"},
+        {{"--events", manyEvents, "--dump"},
+         "| head -c 1 >/dev/null",
+         "standard output: cannot write the dump: Broken pipe"},
+        {{"--events", manyEvents, "--trace", "-"},
+         "| head -c 1 >/dev/null",
+         "standard output: cannot write the trace: Broken pipe"},
+        {{"--png", (dir / "no-such-dir" / "out.png").string()},
+         "",
+         "no-such-dir/out.png: cannot write the PNG: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const RunResult run = HostInto(options, c.tail.empty() ? "> /dev/null" : c.tail);
+        SCOPED_TRACE(::testing::PrintToString(options) + " " + c.tail);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+// A failed run leaves no partial file and keeps the file that was there; a run that succeeds
+// replaces it whole.
+TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path png = Write("out.png", "old picture"), trace = Write("trace.jsonl", "old trace");
+    const fs::path fresh = dir / "fresh.png";
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".part") != std::string::npos) names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<std::vector<std::string>> failing = {
+        // An action that cannot be carried out (2), then another output failing (1).
+        {"--png", png.string(), "--trace", trace.string(), "--do", "select:5"},
+        {"--png", png.string(), "--trace", "/dev/full"},
+        {"--png", "/dev/full", "--trace", trace.string()},
+        {"--png", fresh.string(), "--trace", "/dev/full"},
+    };
+    for (const auto& outputs : failing) {
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), outputs.begin(), outputs.end());
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const RunResult run = Host(options);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(ReadFile(png), "old picture");
+        EXPECT_EQ(ReadFile(trace), "old trace");
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
+    const RunResult run =
+        Host({"--events", events, "--png", png.string(), "--trace", trace.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+    EXPECT_EQ(ReadFile(trace).rfind("{\"call\":", 0), 0u);
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
 TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     const std::string longText(1 << 20, 'x');
     const json dump =
@@ -516,6 +707,16 @@ Pixels LoadPNG(const fs::path& path) {
 
 std::uint32_t Opaque(Color c) {
     return 0xFF000000u | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+}
+
+TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path file = dir / "panel.png";
+    ASSERT_EQ(Host({"--events", events, "--do", "select:1", "--png", file.string()}).status, 0);
+    const RunResult run = Host({"--events", events, "--do", "select:1", "--png", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(run.out, ReadFile(file));
 }
 
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {

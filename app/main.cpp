@@ -24,6 +24,7 @@
 #include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
 #include "app/platform/ProcessIO.h"
+#include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #ifdef NELVARA_HAVE_WINDOW
@@ -106,6 +107,9 @@ int Run(const std::vector<std::string>& arguments) {
     std::vector<SDKErrors::Event> events;
     app::EventsFileReader::Position loaded;
     if (!options.eventsPath.empty()) {
+        // A file may hold a million events: the buffer, the list's copy and the tree then take
+        // hundreds of megabytes, which come faster in large pages.
+        host::AllocatorControl::PreferLargePages();
         events = app::EventsFileReader::Read(options.eventsPath, &loaded);
     }
     if (options.japanese) {

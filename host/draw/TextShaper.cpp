@@ -145,7 +145,16 @@ std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
     return units;
 }
 
-UString TextShaper::Ellipsize(std::u16string_view text, float width) const {
+std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept {
+    if (text.size() <= kShapedPrefix) return text;
+    const char16_t last = text[kShapedPrefix - 1];
+    const bool splitsPair = last >= 0xD800 && last <= 0xDBFF && text[kShapedPrefix] >= 0xDC00 &&
+                            text[kShapedPrefix] <= 0xDFFF;
+    return text.substr(0, splitsPair ? kShapedPrefix - 1 : kShapedPrefix);
+}
+
+UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
+    const std::u16string_view text = ShapedPrefix(whole);
     // Measuring may round a little either way; a text exactly as wide as its box fits.
     constexpr float kTolerance = 0.5f;
     if (MeasureUTF16(text) <= width + kTolerance) return UString(text.begin(), text.end());
@@ -167,7 +176,8 @@ UString TextShaper::Ellipsize(std::u16string_view text, float width) const {
     return fitted;
 }
 
-float TextShaper::MeasureUTF16(std::u16string_view text) const {
+float TextShaper::MeasureUTF16(std::u16string_view whole) const {
+    const std::u16string_view text = ShapedPrefix(whole);
     const char16_t* p = text.data();
     const std::size_t n = text.size();
     std::int64_t units = 0;

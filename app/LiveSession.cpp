@@ -10,7 +10,10 @@ namespace app {
 
 LiveSession::LiveSession(HostSession& session, std::optional<LiveRate> rate,
                          std::optional<FileFollower> followed, std::ostream& errors)
-    : session(session), errors(errors), pump(session), follower(std::move(followed)) {
+    : session(session),
+      errors(errors),
+      pump([&session] { session.Settle(); }),
+      follower(std::move(followed)) {
     if (rate) plugins = std::make_unique<LivePlugins>(*rate);
 }
 

@@ -2,18 +2,17 @@
 
 #include <utility>
 
-#include "app/HostSession.h"
 #include "host/messaging/UIQueue.h"
 
 namespace app {
 
-PacedPump::PacedPump(HostSession& session, Now now) : session(session), now(std::move(now)) {}
+PacedPump::PacedPump(Settle settle, Now now) : settle(std::move(settle)), now(std::move(now)) {}
 
 bool PacedPump::PumpIfDue() {
     if (Held() || host::UIQueue::Instance().Pending() == 0) return false;
     const Clock::time_point start = now();
     if (start < allowedFrom) return false;
-    session.Settle();
+    settle();
     const Clock::time_point end = now();
     allowedFrom = end + (end - start) * kPauseFactor;
     ++pumps;

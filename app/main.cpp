@@ -64,8 +64,6 @@ extern "C" void RequestStop(int) {
 // The open panel without a window: the live session's loop until a stop signal, printing each
 // new row when following.
 void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRows) {
-    const auto previousInterrupt = std::signal(SIGINT, RequestStop);
-    const auto previousTerminate = std::signal(SIGTERM, RequestStop);
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
     const auto print = [&](std::string_view part) {
@@ -78,8 +76,6 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
             printed = app::TablePrinter::PrintRows(session, printed, print);
         std::this_thread::sleep_for(live.UntilNextTick());
     }
-    std::signal(SIGINT, previousInterrupt);
-    std::signal(SIGTERM, previousTerminate);
     out.Commit();
 }
 
@@ -92,6 +88,12 @@ int Run(const std::vector<std::string>& arguments) {
         out.Write(options.help ? app::Options::Help() : app::Options::VersionLine() + "\n");
         out.Commit();
         return kSuccess;
+    }
+    // A run that stays open without a window ends on SIGINT or SIGTERM, also one that comes
+    // while the module is still loading.
+    if ((options.live || options.follow) && !options.window) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
     }
     // A window needs its display before anything else is done.
     if (options.window) {

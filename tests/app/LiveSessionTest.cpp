@@ -73,11 +73,12 @@ TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
     // The clock moves only while a pump runs: the next reading after its first one is later by
     // the time the pump takes.
     app::PacedPump::Clock::duration pumpTakes{};
-    app::PacedPump pump(session, [&] {
-        const auto at = clock;
-        clock += std::exchange(pumpTakes, {});
-        return at;
-    });
+    app::PacedPump pump([&session] { session.Settle(); },
+                        [&] {
+                            const auto at = clock;
+                            clock += std::exchange(pumpTakes, {});
+                            return at;
+                        });
     const auto pumpTaking = [&](app::PacedPump::Clock::duration length) {
         pumpTakes = length;
         const bool pumped = pump.PumpIfDue();

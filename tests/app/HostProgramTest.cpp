@@ -508,6 +508,9 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
          "e.jsonl:1:26: field \"time\""},
         {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
         {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
+        {"{\"type\": 1, \"text\": \"x\", \"n\": 1e400}\n",
+         {},
+         "e.jsonl:1: malformed JSON: number overflow parsing '1e400'"},
         {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1:26: bad escape"},
         // A byte-order mark is taken at the start of the file only; UTF-16 is named.
         {"\xEF\xBB\xBF{\"type\": 1, \"text\": \"a\",}\n", {}, "e.jsonl:1:28: malformed JSON"},

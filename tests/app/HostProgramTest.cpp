@@ -95,8 +95,10 @@ protected:
 
     // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
     // "| head -c 1"); the status is the program's.
-    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail) {
-        const std::string script = Command(arguments) + " " + tail + "; exit ${PIPESTATUS[0]}";
+    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail,
+                       const std::string& before = "") {
+        const std::string script =
+            before + Command(arguments) + " " + tail + "; exit ${PIPESTATUS[0]}";
         const int status = std::system(("bash -c " + Quote(script)).c_str());
         RunResult run;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -631,6 +633,27 @@ TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+}
+
+// A picture too large for the memory there is fails as the environment's failure and leaves
+// no file; a size beyond the limit is refused before anything is allocated.
+TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path png = dir / "big.png";
+    const RunResult run =
+        HostInto({"--events", events, "--size", "16384x16384", "--png", png.string()}, "",
+                 "ulimit -v 800000;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("big.png: cannot make the PNG of 16384x16384 pixels: out of memory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << "only e.jsonl, stdin.txt and stderr.txt";
+#endif
 }
 
 // A failed run leaves no partial file and keeps the file that was there; a run that succeeds

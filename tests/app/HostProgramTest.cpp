@@ -87,7 +87,9 @@ protected:
     std::string Command(const std::vector<std::string>& arguments,
                         const std::string& stdinText = "",
                         const std::string& environment = "LC_ALL=C") {
-        std::string command = "env " + environment + " " + Quote(ProgramPath().string());
+        // A sanitizer build's leak checker keeps its report of suppressions to itself.
+        std::string command = "env LSAN_OPTIONS=\"print_suppressions=0:$LSAN_OPTIONS\" " +
+                              environment + " " + Quote(ProgramPath().string());
         for (const auto& argument : arguments) command += " " + Quote(argument);
         return command + " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
                Quote((dir / "stderr.txt").string());

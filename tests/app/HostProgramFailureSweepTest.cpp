@@ -45,12 +45,14 @@ SweepRun RunWithFailure(const fs::path& dir, std::uint64_t nth) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename() != "events.jsonl") fs::remove_all(entry.path());
     }
-    const std::string command = "cd '" + dir.string() + "' && env LC_ALL=C " +
-                                "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth) +
-                                " '" + ProgramPath().string() +
-                                "' --events events.jsonl --edition 13 --do select:0 --do "
-                                "click:details --do filter:warning --do filter:all --png "
-                                "panel.png --trace trace.jsonl --dump >/dev/null 2>stderr.txt";
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && env LC_ALL=C LSAN_OPTIONS=\"print_suppressions=0:$LSAN_OPTIONS\" " +
+        "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth) + " '" +
+        ProgramPath().string() +
+        "' --events events.jsonl --edition 13 --do select:0 --do "
+        "click:details --do filter:warning --do filter:all --png "
+        "panel.png --trace trace.jsonl --dump >/dev/null 2>stderr.txt";
     SweepRun run;
     run.nth = nth;
     const int status = std::system(command.c_str());

@@ -87,7 +87,9 @@ protected:
     std::string Command(const std::vector<std::string>& arguments,
                         const std::string& stdinText = "",
                         const std::string& environment = "LC_ALL=C") {
-        std::string command = "env " + environment + " " + Quote(ProgramPath().string());
+        // A sanitizer build's leak checker keeps its report of suppressions to itself.
+        std::string command = "env LSAN_OPTIONS=\"print_suppressions=0:$LSAN_OPTIONS\" " +
+                              environment + " " + Quote(ProgramPath().string());
         for (const auto& argument : arguments) command += " " + Quote(argument);
         return command + " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
                Quote((dir / "stderr.txt").string());
@@ -545,7 +547,10 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {good, {"--language", "fr"}, "--language: \"fr\" is not en or ja"},
         {good, {"--locale", "xx_NOWHERE.UTF-8"}, "--locale: \"xx_NOWHERE.UTF-8\" cannot be loaded"},
         {good, {"--trace", "-"}, "only one of --dump, --png - and --trace - can write"},
-        {"", {"--events", "/nonexistent/events.jsonl"}, "/nonexistent/events.jsonl: cannot read"},
+        {"",
+         {"--events", "/nonexistent/events.jsonl"},
+         "/nonexistent/events.jsonl: cannot read the events file: No such file or directory"},
+        {"", {"--events", "/proc/self/mem"}, "read error after line 0: Input/output error"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;

@@ -68,6 +68,10 @@ protected:
                const std::vector<std::string>& environment = {}) {
         child = ::fork();
         if (child == 0) {
+            // A sanitizer build's leak checker keeps its report of suppressions to itself.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            ::setenv("LSAN_OPTIONS",
+                     (std::string("print_suppressions=0:") + (lsan ? lsan : "")).c_str(), 1);
             for (const std::string& change : environment) {
                 const auto equals = change.find('=');
                 if (equals == std::string::npos) {

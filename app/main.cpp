@@ -20,6 +20,8 @@
 #include "app/TraceWriter.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
+#include "host/core/StandardOutput.h"
+#include "host/draw/Renderer.h"
 #include "host/registry/Registry.h"
 
 namespace {
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
     } catch (const app::InputError& e) {
         return Fail(e.what());
     }
+    // A feature this build lacks is refused before anything is loaded.
+    if (!options.pngPath.empty() && !host::HasRenderer()) {
+        std::fprintf(stderr, "nelvara-host: --png: %s\n", host::NoRendererError().what());
+        return 1;
+    }
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
     const std::string modulePath =
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    host::MakeStandardOutputBinary();
     std::fwrite(output.data(), 1, output.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

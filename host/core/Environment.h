@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/core/HostApi.h"
+
 // The host's environment queries: which edition of the host runs, and its primary UI language.
 using ApplicationType = int;
 using LanguageID = int;
@@ -7,13 +9,13 @@ using LanguageID = int;
 constexpr LanguageID kLanguage_English = 1;
 constexpr LanguageID kLanguage_Japanese = 17;
 
-ApplicationType GetApplicationType();
-LanguageID GetPrimaryLanguageID();
+HOST_API ApplicationType GetApplicationType();
+HOST_API LanguageID GetPrimaryLanguageID();
 
 namespace host {
 
 // Set by the host program at start and by tests.
-void SetApplicationType(ApplicationType type);
-void SetPrimaryLanguageID(LanguageID language);
+HOST_API void SetApplicationType(ApplicationType type);
+HOST_API void SetPrimaryLanguageID(LanguageID language);
 
 }  // namespace host

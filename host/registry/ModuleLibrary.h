@@ -3,22 +3,24 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/core/HostApi.h"
 #include "host/registry/Module.h"
 
 namespace host {
 
 // The decorated name under which a module library exports its factory.
 constexpr const char* kCreateModuleSymbol =
-    "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_traitsIDsEN4host13HostAllocatorIDsEEEE";
+    "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_"
+    "traitsIDsEN4host13HostAllocatorIDsEEEE";
 
 class ModuleLoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// A module library loaded as the host loads one: the library's load-time registrations run in
-// dlopen, and its factory is found by its decorated name.
-class ModuleLibrary {
+// A module library loaded as the host loads one: the library's load-time registrations run while
+// it loads (dlopen, or LoadLibraryW on Windows), and its factory is found by its decorated name.
+class HOST_API ModuleLibrary {
 public:
     // Throws ModuleLoadError naming the path when the library or its export is missing.
     explicit ModuleLibrary(const std::string& path);
@@ -33,6 +35,9 @@ public:
 
     // The default place of the module: beside the running executable.
     static std::string DefaultPath();
+    // The file name of the shared library called name on this platform: "libname.so", or
+    // "name.dll" on Windows.
+    static std::string LibraryFileName(const std::string& name);
 
 private:
     std::string path;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/RefCounted.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeRowArena.h"
@@ -16,7 +17,7 @@ class TreeDriver;
 // One row of a multi-column tree. A tree may hold a million of them, so a row is one small
 // object: its cell views exist only while the row is in the tree's viewport, and are fresh and
 // empty each time it enters. Rows live in their tree's row arena, in the order they were made.
-class UI_MultiColumnTreeRow : public RefCountedObject {
+class HOST_API UI_MultiColumnTreeRow : public RefCountedObject {
 public:
     UI_MultiColumnTreeRow(const UI_MultiColumnTreeRow&) = delete;
     UI_MultiColumnTreeRow& operator=(const UI_MultiColumnTreeRow&) = delete;

@@ -2,11 +2,6 @@
 // output and error, dump, trace and PNG checked.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,23 +12,15 @@
 
 #include "host/draw/Bitmap.h"
 #include "host/draw/ColorManager.h"
+#include "host/draw/Renderer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using RunResult = testsupport::ChildRun;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,17 +30,16 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path ProgramPath() {
-    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) {
-        return fs::path(dir) / "nelvara-host";
-    }
-    return fs::read_symlink("/proc/self/exe").parent_path() / "nelvara-host";
+    const std::string program = testsupport::ProgramFileName("nelvara-host");
+    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return fs::path(dir) / program;
+    return testsupport::SelfPath().parent_path() / program;
 }
 
 class HostProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("nelvara-app-" + std::to_string(::getpid()) + "-" +
+              ("nelvara-app-" + std::to_string(testsupport::ProcessID()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
@@ -67,20 +53,7 @@ protected:
 
     // Runs the program with arguments, standard input from stdinText.
     RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "") {
-        std::string command = Quote(ProgramPath().string());
-        for (const auto& argument : arguments) command += " " + Quote(argument);
-        command += " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
-                   Quote((dir / "stderr.txt").string());
-        RunResult run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(dir / "stderr.txt");
-        return run;
+        return testsupport::RunChild(ProgramPath(), arguments, stdinText);
     }
 
     json Dump(std::vector<std::string> arguments, const std::string& stdinText = "") {
@@ -94,9 +67,12 @@ protected:
 };
 
 const char* const kThreeEvents =
-    R"({"type": 3, "time": "2024-12-31T23:59:07.999999", "text": "AB", "details": "CD"})" "\n"
-    R"({"type": 2, "time": "2024-01-02T03:04:05", "text": "low disk"})" "\n"
-    R"({"type": -4, "time": "not-a-date-time", "text": "odd \ud800 code", "extra": [1, {"x": "y"}]})" "\n";
+    R"({"type": 3, "time": "2024-12-31T23:59:07.999999", "text": "AB", "details": "CD"})"
+    "\n"
+    R"({"type": 2, "time": "2024-01-02T03:04:05", "text": "low disk"})"
+    "\n"
+    R"({"type": -4, "time": "not-a-date-time", "text": "odd \ud800 code", "extra": [1, {"x": "y"}]})"
+    "\n";
 
 // "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB" for one row.
 std::string RowText(const json& row) {
@@ -123,8 +99,10 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
     EXPECT_EQ(dump["size"], json::parse("[640, 240]"));
     const json& list = dump["list"];
     ASSERT_EQ(list["rows"].size(), 3u);
-    EXPECT_EQ(RowText(list["rows"][0]), "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB");
-    EXPECT_EQ(RowText(list["rows"][1]), "icon:kEventsWarningNormalDecal|text:01/02/24 03:04:05|text:low disk");
+    EXPECT_EQ(RowText(list["rows"][0]),
+              "icon:kEventsErrorNormalDecal|text:12/31/24 23:59:07|text:AB");
+    EXPECT_EQ(RowText(list["rows"][1]),
+              "icon:kEventsWarningNormalDecal|text:01/02/24 03:04:05|text:low disk");
     // An unknown type has no icon; a lone surrogate is drawn as U+FFFD.
     EXPECT_EQ(RowText(list["rows"][2]), "|text:|text:odd \xEF\xBF\xBD code");
     EXPECT_EQ(list["preferredHeight"].get<int>(), dump["stackedHeightMin"].get<int>() - 8);
@@ -136,8 +114,10 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
 }
 
 TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
-    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})" "\n\n"
-                                               R"({"type": 1, "text": "\ud83d\ude00 \u00e9\/\t"})" "\n");
+    const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})"
+                                              "\n\n"
+                                              R"({"type": 1, "text": "\ud83d\ude00 \u00e9\/\t"})"
+                                              "\n");
     ASSERT_EQ(dump["list"]["rows"].size(), 2u);
     const std::string time = dump["list"]["rows"][0]["cells"][1][0]["text"];
     EXPECT_EQ(time.size(), std::string("12/31/24 23:59:07").size()) << time;
@@ -197,21 +177,29 @@ TEST_F(HostProgramTest, ActionsDriveThePanel) {
         return rows;
     };
     const std::vector<Case> cases = {
-        {{"select:0", "click:details"}, "AB*;low disk;odd \xEF\xBF\xBD code;",
-         R"([{"caption":"Event Details","text":"AB\nCD"}])", true},
+        {{"select:0", "click:details"},
+         "AB*;low disk;odd \xEF\xBF\xBD code;",
+         R"([{"caption":"Event Details","text":"AB\nCD"}])",
+         true},
         {{"select:0,1"}, "AB*;low disk*;odd \xEF\xBF\xBD code;", "[]", false},
         // No details: a double click opens nothing.
         {{"double-click:1"}, "AB;low disk*;odd \xEF\xBF\xBD code;", "[]", false},
-        {{"double-click:0"}, "AB*;low disk;odd \xEF\xBF\xBD code;",
-         R"([{"caption":"Event Details","text":"AB\nCD"}])", true},
+        {{"double-click:0"},
+         "AB*;low disk;odd \xEF\xBF\xBD code;",
+         R"([{"caption":"Event Details","text":"AB\nCD"}])",
+         true},
         {{"select:0", "click:clear"}, "", "[]", false},
         // Without the filter row there is nothing to choose.
         {{"filter:warning"}, "AB;low disk;odd \xEF\xBF\xBD code;", "[]", false},
         {{"edition:13", "filter:warning"}, "low disk;", "[]", false},
-        {{"edition:13", "filter:error", "click:clear", "report:{\"type\":2,\"text\":\"w\"}"}, "",
-         "[]", false},
+        {{"edition:13", "filter:error", "click:clear", "report:{\"type\":2,\"text\":\"w\"}"},
+         "",
+         "[]",
+         false},
         {{"report:{\"type\":1,\"text\":\"late\",\"details\":\"x\"}", "select:3"},
-         "AB;low disk;odd \xEF\xBF\xBD code;late*;", "[]", true},
+         "AB;low disk;odd \xEF\xBF\xBD code;late*;",
+         "[]",
+         true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options{"--events", events};
@@ -248,8 +236,8 @@ TEST_F(HostProgramTest, ScrollAndResizeChangeWhatIsInView) {
 }
 
 TEST_F(HostProgramTest, TableListsRowsAndMessageBoxes) {
-    const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do",
-                          "double-click:0"});
+    const RunResult run =
+        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do", "double-click:0"});
     ASSERT_EQ(run.status, 0) << run.err;
     // Column widths follow the texts; compare with the padding squeezed out.
     std::string squeezed;
@@ -266,7 +254,7 @@ TEST_F(HostProgramTest, TableListsRowsAndMessageBoxes) {
 TEST_F(HostProgramTest, TraceRecordsTheModulesCallsFromLoadOn) {
     const fs::path trace = dir / "trace.jsonl";
     const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--do",
-                          "select:0", "--trace", trace.string()});
+                                "select:0", "--trace", trace.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     std::istringstream lines(ReadFile(trace));
@@ -306,16 +294,21 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         std::vector<std::string> options;
         std::string message;
     };
-    const std::string good = R"({"type": 1, "text": "fine"})" "\n";
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
     const std::vector<Case> cases = {
         {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2: malformed JSON"},
         {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3: invalid UTF-8"},
-        {"{\"type\": \"3\", \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\" must be a 32-bit integer"},
+        {"{\"type\": \"3\", \"text\": \"x\"}\n",
+         {},
+         "e.jsonl:1: field \"type\" must be a 32-bit integer"},
         {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\""},
         {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1: field \"text\" must be a string"},
-        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n", {},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n",
+         {},
          "e.jsonl:1: field \"time\" is not an ISO 8601 local time"},
-        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n", {},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
+         {},
          "e.jsonl:1: field \"time\""},
         {"[1, 2]\n", {}, "e.jsonl:1: expected a JSON object"},
         {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1: bad escape"},
@@ -348,38 +341,12 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
 
 TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     const std::string longText(1 << 20, 'x');
-    const json dump = Dump({"--events", "-", "--do", "select:0", "--do", "click:details"},
-                           R"({"type": 3, "text": ")" + longText + R"(", "details": ")" +
-                               longText + "\"}\n");
+    const json dump =
+        Dump({"--events", "-", "--do", "select:0", "--do", "click:details"},
+             R"({"type": 3, "text": ")" + longText + R"(", "details": ")" + longText + "\"}\n");
     EXPECT_EQ(dump["list"]["rows"][0]["cells"][2][0]["text"].get<std::string>().size(),
               longText.size());
-    EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(),
-              2 * longText.size() + 1);
-}
-
-// Pixels of a PNG, unpremultiplied: 0xAARRGGBB.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    std::uint32_t At(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Pixels LoadPNG(const fs::path& path) {
-    Pixels pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        pixels.width = cairo_image_surface_get_width(surface);
-        pixels.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < pixels.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            pixels.argb.insert(pixels.argb.end(), row, row + pixels.width);
-        }
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
+    EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
 std::uint32_t Opaque(Color c) {
@@ -387,12 +354,13 @@ std::uint32_t Opaque(Color c) {
 }
 
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
+    if (!host::HasRenderer()) GTEST_SKIP() << "this build has no renderer (no cairo or pango)";
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
-    RunResult run = Host({"--events", events, "--size", "400x200", "--do", "select:1", "--png",
-                    plain.string()});
+    RunResult run = Host(
+        {"--events", events, "--size", "400x200", "--do", "select:1", "--png", plain.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Pixels image = LoadPNG(plain);
+    const host::Image image = host::ReadPNG(plain.string());
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 200);
     const std::uint32_t background = Opaque(host::ThemeColor(kColor_WindowBackground));
@@ -423,7 +391,7 @@ TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
     run = Host({"--events", events, "--size", "400x200", "--do", "double-click:0", "--png",
                 dialog.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Pixels withBox = LoadPNG(dialog);
+    const host::Image withBox = host::ReadPNG(dialog.string());
     // The panel is dimmed around the dialog, and the dialog's caption bar is in the selection
     // colour at the top of a box centred on the panel.
     EXPECT_NE(withBox.At(1, 198), background);

@@ -2,15 +2,10 @@
 // turn, once and from then on; after each failed run the host must get back everything it lent.
 #include <gtest/gtest.h>
 
-#include "tests/HostTestSupport.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -35,6 +30,8 @@
 #include "module/EventsHandler.h"
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
+#include "tests/HostTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -42,12 +39,18 @@ enum class Outcome { Completed, Null, HostError, BadAlloc, OtherException, Termi
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Completed: return "completed";
-        case Outcome::Null: return "null";
-        case Outcome::HostError: return "HostError";
-        case Outcome::BadAlloc: return "bad_alloc";
-        case Outcome::OtherException: return "other exception";
-        case Outcome::Terminated: return "terminated";
+        case Outcome::Completed:
+            return "completed";
+        case Outcome::Null:
+            return "null";
+        case Outcome::HostError:
+            return "HostError";
+        case Outcome::BadAlloc:
+            return "bad_alloc";
+        case Outcome::OtherException:
+            return "other exception";
+        case Outcome::Terminated:
+            return "terminated";
     }
     return "?";
 }
@@ -77,7 +80,6 @@ void ReportEvents() {
         MakeEvent(9, u"unknown severity code", u""),
     });
 }
-
 
 // Everything a scenario builds, and its tear-down in the order the host uses.
 struct World {
@@ -183,13 +185,11 @@ void CompareWithBaseline(const HostState& before, std::vector<std::string>& prob
     const HostState after = Capture();
     if (after.allocation.liveBlocks != before.allocation.liveBlocks ||
         after.allocation.liveBytes != before.allocation.liveBytes) {
-        problems.push_back("allocator: " +
-                           std::to_string(after.allocation.liveBlocks -
-                                          before.allocation.liveBlocks) +
-                           " blocks, " +
-                           std::to_string(after.allocation.liveBytes -
-                                          before.allocation.liveBytes) +
-                           " bytes left");
+        problems.push_back(
+            "allocator: " +
+            std::to_string(after.allocation.liveBlocks - before.allocation.liveBlocks) +
+            " blocks, " + std::to_string(after.allocation.liveBytes - before.allocation.liveBytes) +
+            " bytes left");
     }
     const auto adds = after.refs.adds - before.refs.adds;
     const auto releases = after.refs.releases - before.refs.releases;
@@ -228,7 +228,8 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
 
     const std::uint64_t calls0 = host::CallLog::FailableCallCount();
     const std::uint64_t attempts0 = host::AllocatorControl::Stats().allocations;
-    if (failure.kind == FailureKind::Call) host::CallLog::FailCall(failure.point, failure.everyAfter);
+    if (failure.kind == FailureKind::Call)
+        host::CallLog::FailCall(failure.point, failure.everyAfter);
     if (failure.kind == FailureKind::Allocation) {
         host::AllocatorControl::FailAllocation(failure.point, failure.everyAfter);
     }
@@ -249,8 +250,9 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
             return Outcome::Completed;
         });
         if (after != Outcome::Completed) {
-            result.problems.push_back(std::string("the panel left behind failed to rebuild and paint: ") +
-                                      OutcomeName(after));
+            result.problems.push_back(
+                std::string("the panel left behind failed to rebuild and paint: ") +
+                OutcomeName(after));
         }
     }
     TearDown(w, result.problems);
@@ -258,41 +260,61 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     return result;
 }
 
-// The same in a child process: the result comes back through a pipe, a crash as Terminated.
+// The scenarios that run in child processes: the child finds its scenario here by name.
+Scenario LoadScenario() {
+    return {"load", [](World&) {},
+            [](World& w) {
+                w.library =
+                    std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+                return Outcome::Completed;
+            },
+            true};
+}
+
+Scenario LoadAndCreateModuleScenario() {
+    return {"load and CreateModule", [](World&) {},
+            [](World& w) {
+                w.library =
+                    std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+                w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
+                Module* module = w.library->Export()(kEventsModuleID);
+                if (!module) return Outcome::Null;
+                const bool carriesID = module->GetModuleID() == kEventsModuleID;
+                delete module;
+                if (!carriesID) throw std::logic_error("module without its identifier");
+                return Outcome::Completed;
+            },
+            true};
+}
+
+// What a child is asked to run: "scenario|kind|point|everyAfter" in this variable.
+constexpr const char* kChildRunVariable = "NELVARA_SWEEP_CHILD_RUN";
+constexpr const char* kChildTest = "FailureSweepTest.DISABLED_ChildRun";
+// The child's result follows this line on its standard output.
+constexpr const char* kResultMarker = "== sweep result";
+
+// The same in a fresh child process, this test program run again for the one run: the result
+// comes back on its standard output, a crash or an early end as Terminated.
 RunResult RunInChild(const Scenario& s, const Failure& failure) {
-    int fds[2];
-    if (pipe(fds) != 0) return {Outcome::OtherException, 0, 0, false, {"pipe failed"}};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // A termination at load prints the C++ runtime's notice; it is expected there.
-        std::freopen("/dev/null", "w", stderr);
-        const RunResult r = RunHere(s, failure);
-        std::string text = std::to_string(static_cast<int>(r.outcome)) + "\n" +
-                           std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
-                           (r.expectNull ? "1" : "0") + "\n";
-        for (const auto& p : r.problems) text += p + "\n";
-        const ssize_t written = write(fds[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string request = std::string(kChildRunVariable) + "=" + s.name + "|" +
+                                std::to_string(static_cast<int>(failure.kind)) + "|" +
+                                std::to_string(failure.point) + "|" +
+                                (failure.everyAfter ? "1" : "0");
+    const testsupport::ChildRun child = testsupport::RunChild(
+        testsupport::SelfPath(),
+        {std::string("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"}, "",
+        {request});
 
     RunResult result;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::size_t marker = child.out.find(std::string(kResultMarker) + "\n");
+    if (child.status != 0 || marker == std::string::npos) {
         result.outcome = Outcome::Terminated;
         return result;
     }
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
+    for (std::size_t start = marker + std::string(kResultMarker).size() + 1, end;
+         (end = child.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(child.out.substr(start, end - start));
     }
     if (lines.size() < 4) {
         result.outcome = Outcome::Terminated;
@@ -344,8 +366,7 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             for (std::uint64_t point = 1; point <= points; ++point) {
                 const Failure failure{kind, point, everyAfter};
                 const RunResult r = Run(s, failure);
-                const Outcome expected =
-                    neverThrows ? Outcome::Completed : Expected(s, failure, r);
+                const Outcome expected = neverThrows ? Outcome::Completed : Expected(s, failure, r);
                 EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(expected)))
                     << s.name << ", " << failure.ToString();
                 EXPECT_TRUE(r.problems.empty()) << s.name << ", " << failure.ToString() << ": "
@@ -353,10 +374,11 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             }
         }
     }
-    std::printf("[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
-                "and from then on\n",
-                s.name, static_cast<unsigned long long>(figures.calls),
-                static_cast<unsigned long long>(figures.allocations));
+    std::printf(
+        "[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
+        "and from then on\n",
+        s.name, static_cast<unsigned long long>(figures.calls),
+        static_cast<unsigned long long>(figures.allocations));
     return figures;
 }
 
@@ -375,33 +397,48 @@ protected:
 
 TEST_F(FailureSweepTest, LoadAndCreateModule) {
     // Count the load's own calls in a fresh process: a library is loaded only once per process.
-    Scenario load{"load", [](World&) {},
-                  [](World& w) {
-                      w.library = std::make_unique<host::ModuleLibrary>(
-                          host::ModuleLibrary::DefaultPath());
-                      return Outcome::Completed;
-                  },
-                  true};
-    const RunResult loadOnly = RunInChild(load, {});
+    const RunResult loadOnly = RunInChild(LoadScenario(), {});
     ASSERT_EQ(loadOnly.outcome, Outcome::Completed);
     ASSERT_TRUE(loadOnly.problems.empty()) << ::testing::PrintToString(loadOnly.problems);
 
-    Scenario s{"load and CreateModule", [](World&) {},
-               [](World& w) {
-                   w.library =
-                       std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
-                   w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
-                   Module* module = w.library->Export()(kEventsModuleID);
-                   if (!module) return Outcome::Null;
-                   const bool carriesID = module->GetModuleID() == kEventsModuleID;
-                   delete module;
-                   if (!carriesID) throw std::logic_error("module without its identifier");
-                   return Outcome::Completed;
-               },
-               true, loadOnly.calls, loadOnly.allocations};
+    Scenario s = LoadAndCreateModuleScenario();
+    s.loadCalls = loadOnly.calls;
+    s.loadAllocations = loadOnly.allocations;
     const SweepFigures figures = Sweep(s);
     EXPECT_GT(figures.calls, loadOnly.calls);
     EXPECT_GT(figures.allocations, 0u);
+}
+
+// The child's side of RunInChild; it runs only when asked for by name, in a child process.
+TEST_F(FailureSweepTest, DISABLED_ChildRun) {
+    const char* request = std::getenv(kChildRunVariable);
+    if (!request) GTEST_SKIP() << "run by the sweep in a child process";
+    std::vector<std::string> fields;
+    for (std::string rest = request;;) {
+        const std::size_t bar = rest.find('|');
+        fields.push_back(rest.substr(0, bar));
+        if (bar == std::string::npos) break;
+        rest.erase(0, bar + 1);
+    }
+    ASSERT_EQ(fields.size(), 4u) << request;
+    Scenario s{};
+    for (const Scenario& isolated : {LoadScenario(), LoadAndCreateModuleScenario()}) {
+        if (fields[0] == isolated.name) s = isolated;
+    }
+    ASSERT_TRUE(s.run) << "no scenario " << fields[0];
+    const Failure failure{static_cast<FailureKind>(std::stoi(fields[1])), std::stoull(fields[2]),
+                          fields[3] == "1"};
+
+    const RunResult r = RunHere(s, failure);
+    std::string text = std::string(kResultMarker) + "\n" +
+                       std::to_string(static_cast<int>(r.outcome)) + "\n" +
+                       std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
+                       (r.expectNull ? "1" : "0") + "\n";
+    for (const auto& p : r.problems) text += p + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // The run is the whole answer: no test report and no static destruction after it.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {
@@ -409,8 +446,8 @@ TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {
                [](World& w) { w.project = host::Project::Create("sweep"); },
                [](World& w) {
                    w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
-                   w.handler = Nelvara::CreateHandler(kEventsHandlerID,
-                                                      InterfaceRef<IProject>(w.project));
+                   w.handler =
+                       Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(w.project));
                    return w.handler ? Outcome::Completed : Outcome::Null;
                }};
     const SweepFigures figures = Sweep(s);

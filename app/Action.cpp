@@ -18,13 +18,18 @@ bool ParseInteger(const std::string& text, long long min, long long max, long lo
     return true;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
+bool ParseSize(const std::string& text, int& width, int& height, std::string& problem) {
     const auto x = text.find('x');
-    if (x == std::string::npos) return false;
     long long w = 0, h = 0;
-    constexpr long long kLargest = 100000;
-    if (!ParseInteger(text.substr(0, x), 1, kLargest, w) ||
-        !ParseInteger(text.substr(x + 1), 1, kLargest, h)) {
+    constexpr long long kHuge = std::numeric_limits<long long>::max();
+    if (x == std::string::npos || !ParseInteger(text.substr(0, x), 1, kHuge, w) ||
+        !ParseInteger(text.substr(x + 1), 1, kHuge, h)) {
+        problem = "is not a size WxH of whole pixels";
+        return false;
+    }
+    // Checked before anything is allocated for the frame.
+    if (w > kLargestSide || h > kLargestSide) {
+        problem = "is beyond the limit of " + std::to_string(kLargestSide) + " pixels a side";
         return false;
     }
     width = static_cast<int>(w);
@@ -104,8 +109,9 @@ Action Action::Parse(const std::string& text) {
         action.scrollRows = static_cast<long>(rows);
     } else if (name == "resize") {
         action.kind = Kind::Resize;
-        if (!ParseSize(argument, action.width, action.height)) {
-            throw InputError("--do " + text + ": \"" + argument + "\" is not a size WxH");
+        std::string problem;
+        if (!ParseSize(argument, action.width, action.height, problem)) {
+            throw InputError("--do " + text + ": \"" + argument + "\" " + problem);
         }
     } else {
         throw InputError("--do " + text + ": unknown action \"" + name + "\"");

@@ -3,6 +3,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "app/HostSession.h"
+#include "app/InputError.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/ui/TextButton.h"
 #include "host/ui/TextPopup.h"
@@ -26,7 +27,7 @@ void ActionRunner::Run(const Action& action) {
             break;
         }
         case Action::Kind::Select:
-            if (!tree) break;
+            CheckRows(action);
             host::TreeDriver::ClickRow(*tree, action.rows.front(), Flags<unsigned char>());
             for (std::size_t k = 1; k < action.rows.size(); ++k) {
                 host::TreeDriver::ClickRow(*tree, action.rows[k],
@@ -34,21 +35,26 @@ void ActionRunner::Run(const Action& action) {
             }
             break;
         case Action::Kind::DoubleClick:
-            if (tree) {
-                host::TreeDriver::DoubleClickRow(*tree, action.rows.front(), PointT<float>{},
-                                                 Flags<unsigned char>());
-            }
+            CheckRows(action);
+            host::TreeDriver::DoubleClickRow(*tree, action.rows.front(), PointT<float>{},
+                                             Flags<unsigned char>());
             break;
         case Action::Kind::ClickDetails:
-        case Action::Kind::ClickClear:
-            if (TextButton* button = session.FindButton(action.kind == Action::Kind::ClickDetails
-                                                            ? kDetailsButtonCommand
-                                                            : kClearAllButtonCommand)) {
+        case Action::Kind::ClickClear: {
+            TextButton* button = session.FindButton(action.kind == Action::Kind::ClickDetails
+                                                        ? kDetailsButtonCommand
+                                                        : kClearAllButtonCommand);
+            if (!button || !button->IsShown()) {
+                warn("--do " + action.text + ": the panel shows no such button; nothing happens");
+            } else if (!button->IsEnabled()) {
+                warn("--do " + action.text + ": the button is disabled; nothing happens");
+            } else {
                 button->Click();
             }
             break;
+        }
         case Action::Kind::Filter:
-            Choose(action.filter);
+            Choose(action);
             break;
         case Action::Kind::Scroll:
             if (tree) host::TreeDriver::ScrollBy(*tree, action.scrollRows);
@@ -60,24 +66,48 @@ void ActionRunner::Run(const Action& action) {
     session.Settle();
 }
 
-void ActionRunner::Choose(Action::Filter filter) {
+void ActionRunner::CheckRows(const Action& action) const {
+    const UI_MultiColumnTree* tree = session.Tree();
+    const std::size_t shown = tree ? host::TreeDriver::RowCount(*tree) : 0;
+    for (std::size_t row : action.rows) {
+        if (row >= shown) {
+            throw InputError("--do " + action.text + ": row " + std::to_string(row) +
+                             " is beyond the " + std::to_string(shown) +
+                             (shown == 1 ? " row" : " rows") + " shown (rows count from 0)");
+        }
+    }
+}
+
+void ActionRunner::Choose(const Action& action) {
     TextPopup* popup = session.FindPopup();
-    if (!popup) return;
+    if (!popup || !popup->IsShown()) {
+        warn("--do " + action.text +
+             ": this edition has no filter row (it is in edition 13); nothing happens");
+        return;
+    }
     int command = kShowAllItemCommand;
-    switch (filter) {
-        case Action::Filter::All: command = kShowAllItemCommand; break;
-        case Action::Filter::Information: command = kInformationItemCommand; break;
-        case Action::Filter::Warning: command = kWarningItemCommand; break;
-        case Action::Filter::Error: command = kErrorItemCommand; break;
+    switch (action.filter) {
+        case Action::Filter::All:
+            command = kShowAllItemCommand;
+            break;
+        case Action::Filter::Information:
+            command = kInformationItemCommand;
+            break;
+        case Action::Filter::Warning:
+            command = kWarningItemCommand;
+            break;
+        case Action::Filter::Error:
+            command = kErrorItemCommand;
+            break;
     }
     const auto& items = popup->GetItems();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        // A hidden popup takes no choice; ChooseItem refuses it.
         if (items[i].commandID == command) {
             popup->ChooseItem(i);
             return;
         }
     }
+    warn("--do " + action.text + ": the filter popup has no such item; nothing happens");
 }
 
 }  // namespace app

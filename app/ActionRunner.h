@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/Action.h"
@@ -17,19 +19,25 @@ inline constexpr int kErrorItemCommand = 15005;
 inline constexpr int kWarningItemCommand = 15006;
 
 // Plays actions on the open panel as a user and the plug-ins would, each followed by the host's
-// pump, layout and paint. An action with nothing to act on (no such row, no filter row) does
-// nothing, as the same click would in the host.
+// pump, layout and paint. An action that cannot be carried out (a row beyond those shown)
+// throws InputError naming it; one that is valid but does nothing (a filter without the filter
+// row, a click on a disabled button) is passed to warn and skipped, as the same click would do
+// nothing in the host.
 class ActionRunner {
 public:
-    explicit ActionRunner(HostSession& session) : session(session) {}
+    using Warn = std::function<void(const std::string&)>;
+
+    ActionRunner(HostSession& session, Warn warn) : session(session), warn(std::move(warn)) {}
 
     void Run(const std::vector<Action>& actions);
     void Run(const Action& action);
 
 private:
-    void Choose(Action::Filter filter);
+    void CheckRows(const Action& action) const;
+    void Choose(const Action& action);
 
     HostSession& session;
+    Warn warn;
 };
 
 }  // namespace app

@@ -14,8 +14,6 @@
 namespace app {
 namespace {
 
-std::string Column(std::size_t i) { return "column " + std::to_string(i + 1); }
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -23,13 +21,13 @@ int HexValue(char c) {
     return -1;
 }
 
-// Four hex digits at line[i]; throws when they are not there.
-char16_t ReadHex4(std::string_view line, std::size_t i) {
-    if (i + 4 > line.size()) throw InputError("truncated \\u escape at " + Column(i - 2));
+// Four hex digits at line[i] of the escape at line[escape]; throws when they are not there.
+char16_t ReadHex4(std::string_view line, std::size_t i, std::size_t escape) {
+    if (i + 4 > line.size()) throw EventLineError("truncated \\u escape", escape + 1);
     unsigned value = 0;
     for (std::size_t k = 0; k < 4; ++k) {
         const int digit = HexValue(line[i + k]);
-        if (digit < 0) throw InputError("bad \\u escape at " + Column(i - 2));
+        if (digit < 0) throw EventLineError("bad \\u escape", escape + 1);
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<char16_t>(value);
@@ -37,11 +35,30 @@ char16_t ReadHex4(std::string_view line, std::size_t i) {
 
 // The line with each string token replaced by its number ("0", "1", ...) and the tokens decoded
 // to UTF-16 in that order. The JSON library then checks the structure, and the values are looked
-// up here, with lone surrogates kept.
+// up here, with lone surrogates kept. Each token's place in both texts maps a position the
+// library reports back to a byte of the line.
 struct ScannedLine {
+    struct Token {
+        std::size_t lineStart, lineEnd;          // the quoted token in the line
+        std::size_t skeletonStart, skeletonEnd;  // its number in the skeleton
+    };
     std::string skeleton;
     std::vector<UString> strings;
+    std::vector<Token> tokens;
+
+    // The 1-based column in the line of the skeleton's byte at offset.
+    std::size_t ColumnOf(std::size_t offset) const {
+        std::size_t line = offset;
+        for (const Token& token : tokens) {
+            if (token.skeletonStart > offset) break;
+            line = offset < token.skeletonEnd ? token.lineStart
+                                              : token.lineEnd + (offset - token.skeletonEnd);
+        }
+        return line + 1;
+    }
 };
+
+constexpr char32_t kByteOrderMark = 0xFEFF;
 
 ScannedLine Scan(std::string_view line) {
     ScannedLine scanned;
@@ -50,10 +67,13 @@ ScannedLine Scan(std::string_view line) {
     while (i < line.size()) {
         char32_t cp = 0;
         if (line[i] != '"') {
-            if (host::DecodeUTF8At(line, i, cp) == 0) {
-                throw InputError("invalid UTF-8 sequence at " + Column(i));
+            const std::size_t length = host::DecodeUTF8At(line, i, cp);
+            if (length == 0) throw EventLineError("invalid UTF-8 sequence", i + 1);
+            if (cp == kByteOrderMark) {
+                throw EventLineError("byte-order mark (U+FEFF) outside a string", i + 1);
             }
-            scanned.skeleton.push_back(line[i++]);
+            scanned.skeleton.append(line.substr(i, length));
+            i += length;
             continue;
         }
         const std::size_t start = i++;
@@ -67,47 +87,72 @@ ScannedLine Scan(std::string_view line) {
                 break;
             }
             if (static_cast<unsigned char>(c) < 0x20) {
-                throw InputError("control character in a string at " + Column(i));
+                throw EventLineError("control character in a string", i + 1);
             }
             if (c != '\\') {
                 const std::size_t length = host::DecodeUTF8At(line, i, cp);
-                if (length == 0) throw InputError("invalid UTF-8 sequence at " + Column(i));
+                if (length == 0) throw EventLineError("invalid UTF-8 sequence", i + 1);
                 host::AppendCodePoint(value, cp);
                 i += length;
                 continue;
             }
             if (i + 1 >= line.size()) break;
+            const std::size_t escapeAt = i;
             const char escape = line[i + 1];
             i += 2;
             switch (escape) {
-                case '"': value.push_back(u'"'); break;
-                case '\\': value.push_back(u'\\'); break;
-                case '/': value.push_back(u'/'); break;
-                case 'b': value.push_back(u'\b'); break;
-                case 'f': value.push_back(u'\f'); break;
-                case 'n': value.push_back(u'\n'); break;
-                case 'r': value.push_back(u'\r'); break;
-                case 't': value.push_back(u'\t'); break;
-                case 'u': {
+                case '"':
+                    value.push_back(u'"');
+                    break;
+                case '\\':
+                    value.push_back(u'\\');
+                    break;
+                case '/':
+                    value.push_back(u'/');
+                    break;
+                case 'b':
+                    value.push_back(u'\b');
+                    break;
+                case 'f':
+                    value.push_back(u'\f');
+                    break;
+                case 'n':
+                    value.push_back(u'\n');
+                    break;
+                case 'r':
+                    value.push_back(u'\r');
+                    break;
+                case 't':
+                    value.push_back(u'\t');
+                    break;
+                case 'u':
                     // Pairs and lone halves alike go in as the units they spell.
-                    value.push_back(ReadHex4(line, i));
+                    value.push_back(ReadHex4(line, i, escapeAt));
                     i += 4;
                     break;
-                }
                 default:
-                    throw InputError("bad escape \\" + std::string(1, escape) + " at " +
-                                     Column(i - 2));
+                    throw EventLineError("bad escape \\" + std::string(1, escape), escapeAt + 1);
             }
         }
-        if (!closed) throw InputError("unterminated string starting at " + Column(start));
+        if (!closed) throw EventLineError("unterminated string", start + 1);
+        const std::size_t skeletonStart = scanned.skeleton.size();
         scanned.skeleton += '"' + std::to_string(scanned.strings.size()) + '"';
+        scanned.tokens.push_back({start, i, skeletonStart, scanned.skeleton.size()});
         scanned.strings.push_back(std::move(value));
     }
     return scanned;
 }
 
-const UString& StringOf(const ScannedLine& scanned, const nlohmann::json& token) {
-    return scanned.strings.at(std::stoul(token.get_ref<const std::string&>()));
+// The JSON library's account of a syntax error, without its own position and its view of the
+// skeleton ("last read: ..."), which would mislead.
+std::string SyntaxProblem(const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    if (const auto at = what.find(": "); at != std::string::npos) what.erase(0, at + 2);
+    if (const auto last = what.find("; last read: '"); last != std::string::npos) {
+        const auto end = what.find("'", last + 14);
+        what.erase(last, end == std::string::npos ? std::string::npos : end + 1 - last);
+    }
+    return "malformed JSON: " + what;
 }
 
 // Digits of exactly count characters at text[i], as a number; -1 when they are not there.
@@ -164,21 +209,29 @@ std::optional<boost::posix_time::ptime> EventLineParser::ParseTime(std::string_v
 }
 
 ReportedEvent EventLineParser::Parse(std::string_view line) {
-    const ScannedLine scanned = Scan(line);
-    nlohmann::json object;
+    ScannedLine scanned = Scan(line);
+    nlohmann::ordered_json object;
     try {
-        object = nlohmann::json::parse(scanned.skeleton);
+        object = nlohmann::ordered_json::parse(scanned.skeleton);
     } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        throw InputError("malformed JSON: " + what);
+        // The library counts the bytes it has read, the faulty one included.
+        throw EventLineError(SyntaxProblem(e), scanned.ColumnOf(e.byte > 0 ? e.byte - 1 : 0));
     }
-    if (!object.is_object()) throw InputError("expected a JSON object");
+    if (!object.is_object()) throw EventLineError("expected a JSON object", 1);
 
+    // In the line's order, so that of a field given twice the last one counts.
     ReportedEvent reported;
     bool hasType = false, hasText = false;
     for (const auto& [key, value] : object.items()) {
-        const std::string name = host::ToUTF8(scanned.strings.at(std::stoul(key)));
+        const std::size_t token = std::stoul(key);
+        const std::string name = host::ToUTF8(scanned.strings.at(token));
+        const std::size_t column = scanned.tokens.at(token).lineStart + 1;
+        const auto valueString = [&]() -> UString& {
+            if (!value.is_string()) {
+                throw EventLineError("field \"" + name + "\" must be a string", column);
+            }
+            return scanned.strings.at(std::stoul(value.get_ref<const std::string&>()));
+        };
         if (name == "type") {
             const bool fits =
                 value.is_number_integer() &&
@@ -187,27 +240,27 @@ ReportedEvent EventLineParser::Parse(std::string_view line) {
                            static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
                      : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
                            value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
-            if (!fits) throw InputError("field \"type\" must be a 32-bit integer");
+            if (!fits) throw EventLineError("field \"type\" must be a 32-bit integer", column);
             reported.event.type = value.get<std::int32_t>();
             hasType = true;
         } else if (name == "time") {
-            if (!value.is_string()) throw InputError("field \"time\" must be a string");
-            const std::string text = host::ToUTF8(StringOf(scanned, value));
+            const std::string text = host::ToUTF8(valueString());
             const auto time = ParseTime(text);
             if (!time) {
-                throw InputError("field \"time\" is not an ISO 8601 local time: \"" + text + "\"");
+                throw EventLineError(
+                    "field \"time\" is not an ISO 8601 local time: \"" + text + "\"", column);
             }
             reported.event.time = *time;
             reported.hasTime = true;
         } else if (name == "text" || name == "details") {
-            if (!value.is_string()) throw InputError("field \"" + name + "\" must be a string");
+            // The strings are this line's alone: a long text is moved, never copied.
             (name == "text" ? reported.event.text : reported.event.details) =
-                StringOf(scanned, value);
+                std::move(valueString());
             hasText = hasText || name == "text";
         }
     }
-    if (!hasType) throw InputError("missing field \"type\"");
-    if (!hasText) throw InputError("missing field \"text\"");
+    if (!hasType) throw EventLineError("missing field \"type\"", 0);
+    if (!hasText) throw EventLineError("missing field \"text\"", 0);
     return reported;
 }
 

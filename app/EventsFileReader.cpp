@@ -2,55 +2,165 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/EventLineParser.h"
 #include "app/InputError.h"
+#include "app/QuickEventLineParser.h"
 
 namespace app {
+namespace {
+
+constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
+// A file is read in blocks of this size, its lines found in each block with memchr.
+constexpr std::size_t kBlock = std::size_t{8} << 20;
+constexpr std::size_t kPadding = QuickEventLineParser::kPadding;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+// Takes the lines of one file in order: the checks of a line as written, then its event. Most
+// lines are read by the quick parser; any other goes to EventLineParser, whose result or
+// message stands.
+class LineReader {
+public:
+    explicit LineReader(const std::string& path) : name(EventsFileReader::DisplayName(path)) {}
+
+    // line comes without its line feed, followed in memory by kPadding readable bytes.
+    void Add(std::string_view line) {
+        ++number;
+        std::size_t skipped = 0;
+        if (number == 1) {
+            if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) {
+                Fail(
+                    "UTF-16 text (it starts with a UTF-16 byte-order mark); events files are UTF-8",
+                    1);
+            }
+            // A byte-order mark, as some editors write at the start of UTF-8 files.
+            if (line.starts_with(kUTF8ByteOrderMark)) skipped = kUTF8ByteOrderMark.size();
+        }
+        if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
+            Fail("a NUL byte, as in UTF-16 text; events files are UTF-8",
+                 static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()) + 1);
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t", skipped) == std::string_view::npos) return;
+        const std::string_view body = line.substr(skipped);
+        ReportedEvent reported;
+        if (!quick.TryParse(body, reported)) {
+            try {
+                reported = EventLineParser::Parse(body);
+            } catch (const EventLineError& e) {
+                Fail(e.Problem(), e.Column() ? e.Column() + skipped : 0);
+            }
+        }
+        if (!reported.hasTime)
+            reported.event.time = boost::posix_time::microsec_clock::local_time();
+        events.push_back(std::move(reported.event));
+    }
+
+    std::size_t Lines() const noexcept { return number; }
+    std::vector<SDKErrors::Event> Take() { return std::move(events); }
+    void Reserve(std::size_t count) { events.reserve(count); }
+
+private:
+    [[noreturn]] void Fail(const std::string& problem, std::size_t column) const {
+        throw InputError(name + ":" + std::to_string(number) + ":" +
+                         (column ? std::to_string(column) + ":" : std::string()) + " " + problem);
+    }
+
+    std::string name;
+    std::size_t number = 0;
+    std::vector<SDKErrors::Event> events;
+    QuickEventLineParser quick;
+};
+
+// Standard input, line by line.
+std::vector<SDKErrors::Event> ReadStream(std::istream& in, const std::string& path) {
+    LineReader reader(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t length = line.size();
+        line.resize(length + kPadding);
+        reader.Add(std::string_view(line.data(), length));
+    }
+    if (in.bad()) {
+        throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
+                         std::to_string(reader.Lines()));
+    }
+    return reader.Take();
+}
+
+// A file, block by block; a line that runs past a block is carried into the next.
+std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path) {
+    LineReader reader(path);
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;  // bytes of buffer, padding excluded
+    std::size_t held = 0;      // bytes of a line carried from the last block
+    bool estimated = false;
+    for (;;) {
+        if (capacity < held + kBlock) {
+            const std::size_t grown = held + kBlock;
+            std::unique_ptr<char[]> larger(new char[grown + kPadding]);
+            if (held) std::memcpy(larger.get(), buffer.get(), held);
+            buffer = std::move(larger);
+            capacity = grown;
+        }
+        const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
+        if (std::ferror(file)) {
+            throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
+                             std::to_string(reader.Lines()));
+        }
+        const char* p = buffer.get();
+        const char* const end = p + held + got;
+        std::memset(buffer.get() + held + got, 0, kPadding);
+        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            const char* feed = static_cast<const char*>(found);
+            reader.Add(std::string_view(p, static_cast<std::size_t>(feed - p)));
+            p = feed + 1;
+        }
+        if (!estimated && reader.Lines() > 0) {
+            // Room for the events the file holds at the first block's bytes per line, so that
+            // the vector does not grow by copying.
+            estimated = true;
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(path, ec);
+            if (!ec) {
+                const std::size_t perLine =
+                    static_cast<std::size_t>(p - buffer.get()) / reader.Lines();
+                if (perLine) reader.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
+            }
+        }
+        held = static_cast<std::size_t>(end - p);
+        if (got < kBlock) {
+            if (held) reader.Add(std::string_view(p, held));
+            return reader.Take();
+        }
+        std::memmove(buffer.get(), p, held);
+    }
+}
+
+}  // namespace
 
 std::string EventsFileReader::DisplayName(const std::string& path) {
     return path == "-" ? std::string("<stdin>") : path;
 }
 
 std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) {
-            throw InputError(path + ": cannot read the events file: it is a directory");
-        }
-        file.open(path, std::ios::binary);
-        if (!file) {
-            throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
-        }
-        in = &file;
+    if (path == "-") return ReadStream(std::cin, path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw InputError(path + ": cannot read the events file: it is a directory");
     }
-    std::vector<SDKErrors::Event> events;
-    std::string line;
-    std::size_t number = 0;
-    while (std::getline(*in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        try {
-            ReportedEvent reported = EventLineParser::Parse(line);
-            if (!reported.hasTime) {
-                reported.event.time = boost::posix_time::microsec_clock::local_time();
-            }
-            events.push_back(std::move(reported.event));
-        } catch (const InputError& e) {
-            throw InputError(DisplayName(path) + ":" + std::to_string(number) + ": " + e.what());
-        }
-    }
-    if (in->bad() || (path != "-" && file.bad())) {
-        throw InputError(DisplayName(path) + ": read error after line " + std::to_string(number));
-    }
-    return events;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
+    return ReadFile(file.get(), path);
 }
 
 }  // namespace app

@@ -5,16 +5,15 @@
 #include "host/core/Project.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
+#include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
 #include "host/ui/TextButton.h"
 #include "host/ui/TextPopup.h"
-#include "host/toolkit/TreeDriver.h"
 
 namespace app {
 namespace {
-
 
 void CollectViews(ViewBase* view, std::vector<ViewBase*>& views) {
     for (ViewBase* sub : view->GetSubViews()) {
@@ -29,7 +28,8 @@ HostSession::HostSession(const std::string& modulePath, int width, int height)
     : library(modulePath) {
     module.reset(library.Export()(kEventsModuleID));
     if (!module) throw std::runtime_error(modulePath + ": the module's export gave no module");
-    const Module::Factory registered = host::Registry::Instance().FindModuleFactory(kEventsModuleID);
+    const Module::Factory registered =
+        host::Registry::Instance().FindModuleFactory(kEventsModuleID);
     if (!registered) throw std::runtime_error(modulePath + ": the module registered no factory");
     // The registered factory must make the same kind of module as the export.
     std::unique_ptr<Module> viaRegistry(registered(kEventsModuleID));
@@ -70,10 +70,48 @@ void HostSession::OpenPanel() {
 
 void HostSession::Settle() {
     host::UIQueue::Instance().Pump();
+    Repaint();
+}
+
+void HostSession::Repaint() {
     lastPaint = &frame->LayoutAndPaint();
 }
 
-UI_MultiColumnTree* HostSession::Tree() const { return host::TreeDriver::FindTree(frame->RootNode().get()); }
+ViewBase* HostSession::ListView() const {
+    const UI_MultiColumnTree* tree = Tree();
+    if (!tree) return nullptr;
+    for (ViewBase* view : Views()) {
+        const auto node = view->GetNode();
+        if (!node) continue;
+        for (const auto& child : node->GetChildren()) {
+            if (child.get() == tree) return view;
+        }
+    }
+    return nullptr;
+}
+
+PointT<float> HostSession::TreeOriginInFrame() const {
+    const ViewBase* list = ListView();
+    const UI_MultiColumnTree* tree = Tree();
+    if (!list || !tree) return {};
+    // The tree is placed in the coordinates of the list's parent, as the list's own rectangle.
+    const ViewBase* parent = list->GetSuperView();
+    const PointT<int> base = parent ? parent->OriginInFrame() : PointT<int>{};
+    const RectF placed = host::TreeDriver::PlacedRect(*tree);
+    return {static_cast<float>(base.x) + placed.left, static_cast<float>(base.y) + placed.top};
+}
+
+bool HostSession::HasView(const ViewBase* view) const {
+    if (!view) return false;
+    for (const ViewBase* own : Views()) {
+        if (own == view) return true;
+    }
+    return false;
+}
+
+UI_MultiColumnTree* HostSession::Tree() const {
+    return host::TreeDriver::FindTree(frame->RootNode().get());
+}
 
 std::vector<ViewBase*> HostSession::Views() const {
     std::vector<ViewBase*> views;

@@ -42,6 +42,8 @@ public:
     // What the host does after anything happened: runs the queued tasks (announcements among
     // them), lays the frame out and paints it.
     void Settle();
+    // Lays the frame out and paints it, leaving the queue for its next pump.
+    void Repaint();
 
     WorkspaceFrame& Frame() noexcept { return *frame; }
     const WorkspaceFrame& Frame() const noexcept { return *frame; }
@@ -53,6 +55,13 @@ public:
     UI_MultiColumnTree* Tree() const;
     TextButton* FindButton(int commandID) const;
     TextPopup* FindPopup() const;
+    // The view that shows the tree: the event list.
+    ViewBase* ListView() const;
+    // The tree's top-left corner in the frame's coordinates; (0, 0) without a list.
+    PointT<float> TreeOriginInFrame() const;
+    // Whether view is still one of the panel's views; a pointer kept across calls into the
+    // module is checked with this before it is followed.
+    bool HasView(const ViewBase* view) const;
     // Every view under the panel, parents before their subviews.
     std::vector<ViewBase*> Views() const;
 

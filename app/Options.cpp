@@ -1,63 +1,224 @@
 #include "app/Options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "app/InputError.h"
 
 namespace app {
+namespace {
 
-const char* Options::Usage() {
-    return "usage: nelvara-host [--events FILE|-] [--edition N] [--language en|ja] [--size WxH]\n"
-           "                    [--module PATH] [--do ACTION]... [--png FILE] [--dump]\n"
-           "                    [--trace FILE]\n"
-           "actions: report:JSON select:I[,J...] double-click:I click:details click:clear\n"
-           "         filter:all|information|warning|error scroll:N resize:WxH\n";
+const char* const kDescription =
+    "Loads the Events module as the host does, opens its panel in a workspace frame over the\n"
+    "events given, plays the actions given in order, and shows the result. Without --dump,\n"
+    "--png or --trace it prints the rows in view as a table, then every message box shown.";
+
+const char* const kFooter = R"(Events file (--events FILE, or - for standard input)
+  UTF-8 text, one JSON object a line. A byte-order mark at the start, CRLF line ends and
+  blank lines are accepted. Fields:
+    "type"     integer, required: 1 information, 2 warning, 3 error. Any other 32-bit
+               value is listed without an icon and only while the filter shows all.
+    "text"     string, required: the Event column, and the first line of the details.
+    "details"  string, optional: follows the text in the details box. Empty or absent,
+               the event has no details: Details... and a double click open nothing.
+    "time"     string, optional: the local time YYYY-MM-DDThh:mm:ss[.ffffff] (digits past
+               the microsecond are dropped), or not-a-date-time (an empty Time cell),
+               +infinity or -infinity. Without it the event is stamped when it is read.
+  Other fields are ignored. Strings take the JSON escapes; an escaped lone surrogate
+  (\ud800) stays in the text and is drawn as U+FFFD.
+  Example: {"type": 2, "time": "2024-06-01T12:00:00", "text": "low disk", "details": "3 GB"}
+
+Editions (--edition N, default 0)
+  The host's application type: 13 has the filter row ("Show:" and its popup) above the
+  list; 0 and every other value have none.
+
+Languages (--language, default en)
+  en: English texts. ja: the panel's texts from the Japanese catalogue. The time column
+  follows the locale instead (--locale).
+
+Locale (--locale NAME)
+  The time column uses the time conventions of the locale in LC_ALL, LC_TIME or LANG (only
+  that category: numbers keep their plain form). --locale names one instead, such as
+  de_DE.UTF-8 or C. A locale from the environment that cannot be loaded gives a warning and
+  "C"; a --locale that cannot be loaded is an error.
+
+Actions (--do ACTION, any number, played in order; rows count from 0 among those shown)
+  report:JSON        a plug-in reports one event, a line as in the events file:
+                     --do 'report:{"type": 3, "text": "render failed"}'
+  select:I[,J...]    clicks row I, then Control-clicks the others:   --do select:0,2
+  double-click:I     double-clicks row I (opens its details):        --do double-click:1
+  click:details      clicks Details...                               --do click:details
+  click:clear        clicks Clear All                                --do click:clear
+  filter:NAME        chooses all, information, warning or error in the filter popup
+                     (edition 13):                                   --do filter:warning
+  scroll:N           scrolls the list N rows, up when negative:      --do scroll:-3
+  resize:WxH         resizes the frame, 1 to 16384 a side:           --do resize:800x300
+  A row beyond those shown is an error. A filter without the filter row, or a click on a
+  disabled button, does nothing and gives a warning.
+
+Outputs
+  --png, --trace: a regular file is written beside its target and renamed into place only
+  when complete; - writes to standard output (one output at a time there).
+
+Exit status
+  0  success
+  1  the environment failed: an output could not be written, out of memory, the module
+     could not be loaded, a feature this build lacks
+  2  a usage error: a bad option or value, bad content in or no reading of the events file,
+     an action that cannot be carried out
+)";
+
+// Every option's value as given; checked and converted after the parse.
+struct RawValues {
+    std::string edition, language, size, locale;
+    std::vector<std::string> actions;
+};
+
+std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
+    auto app = std::make_unique<CLI::App>(kDescription, "nelvara-host");
+    // An option given twice takes its last value, as it always has.
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app->set_help_flag("-h,--help", "Prints this help and exits");
+    app->add_flag("--version", options.version, "Prints the version and exits");
+    app->add_option("--events", options.eventsPath, "The events to open the panel over")
+        ->type_name("FILE|-");
+    app->add_option("--edition", raw.edition, "The host's application type (default 0)")
+        ->type_name("N");
+    app->add_option("--language", raw.language, "The panel's texts: en or ja (default en)")
+        ->type_name("en|ja");
+    app->add_option("--locale", raw.locale,
+                    "The locale for the time column (default: from the environment)")
+        ->type_name("NAME");
+    app->add_option("--size", raw.size, "The frame's client size (default 640x240)")
+        ->type_name("WxH");
+    app->add_option("--module", options.modulePath,
+                    "The module library (default: the one beside the program)")
+        ->type_name("PATH");
+    app->add_option("--do", raw.actions, "An action, played in order; see Actions")
+        ->type_name("ACTION")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    app->add_option("--png", options.pngPath, "Renders the panel to a PNG")->type_name("FILE|-");
+    app->add_flag("--dump", options.dump,
+                  "Prints the panel's state as JSON on standard output (docs/dump-schema.md)");
+    app->add_option("--trace", options.tracePath,
+                    "Writes every host call the module makes, one JSON object a line")
+        ->type_name("FILE|-");
+    app->footer(kFooter);
+    return app;
 }
+
+// The known option nearest to a misspelt one, when it is close enough to be meant.
+std::string Suggestion(const std::string& given) {
+    static const char* const known[] = {"--help",     "--version", "--events", "--edition",
+                                        "--language", "--locale",  "--size",   "--module",
+                                        "--do",       "--png",     "--dump",   "--trace"};
+    const std::string name = given.substr(0, given.find('='));
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const std::string candidate : known) {
+        std::vector<std::size_t> row(candidate.size() + 1);
+        for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= name.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= candidate.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                                   diagonal + (name[i - 1] == candidate[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        if (row.back() < bestDistance) {
+            bestDistance = row.back();
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+// CLI11's messages said in the program's own way.
+std::string Explain(const CLI::ParseError& error, const std::vector<std::string>& arguments) {
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // The first argument nobody took.
+        for (const std::string& argument : arguments) {
+            if (what.find(argument) == std::string::npos) continue;
+            if (argument.rfind("-", 0) != 0 || argument == "-") {
+                return "unexpected argument \"" + argument + "\" (every value follows its option)";
+            }
+            const std::string near = Suggestion(argument);
+            return "unknown option " + argument +
+                   (near.empty() ? std::string() : " (did you mean " + near + "?)");
+        }
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        const auto colon = what.find(':');
+        if (colon != std::string::npos && what.find("missing") != std::string::npos) {
+            return what.substr(0, colon) + ": missing value";
+        }
+    }
+    return what;
+}
+
+}  // namespace
 
 Options Options::Parse(const std::vector<std::string>& arguments) {
     Options options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw InputError(option + ": missing value");
-            return arguments[++i];
-        };
-        if (option == "--events") {
-            options.eventsPath = value();
-        } else if (option == "--edition") {
-            const std::string& text = value();
-            long long edition = 0;
-            if (!ParseInteger(text, std::numeric_limits<int>::min(),
-                              std::numeric_limits<int>::max(), edition)) {
-                throw InputError("--edition: \"" + text + "\" is not an integer");
-            }
-            options.edition = static_cast<int>(edition);
-        } else if (option == "--language") {
-            const std::string& text = value();
-            if (text != "en" && text != "ja") {
-                throw InputError("--language: \"" + text + "\" is not en or ja");
-            }
-            options.japanese = text == "ja";
-        } else if (option == "--size") {
-            const std::string& text = value();
-            if (!ParseSize(text, options.width, options.height)) {
-                throw InputError("--size: \"" + text + "\" is not a size WxH");
-            }
-        } else if (option == "--module") {
-            options.modulePath = value();
-        } else if (option == "--do") {
-            options.actions.push_back(Action::Parse(value()));
-        } else if (option == "--png") {
-            options.pngPath = value();
-        } else if (option == "--trace") {
-            options.tracePath = value();
-        } else if (option == "--dump") {
-            options.dump = true;
-        } else {
-            throw InputError("unknown option " + option);
+    RawValues raw;
+    auto app = CommandLine(options, raw);
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
+        return options;
+    } catch (const CLI::ParseError& e) {
+        throw InputError(Explain(e, arguments));
+    }
+    if (options.version) return options;
+
+    if (app->count("--edition")) {
+        long long edition = 0;
+        if (!ParseInteger(raw.edition, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max(), edition)) {
+            throw InputError("--edition: \"" + raw.edition + "\" is not an integer");
+        }
+        options.edition = static_cast<int>(edition);
+    }
+    if (app->count("--language")) {
+        if (raw.language != "en" && raw.language != "ja") {
+            throw InputError("--language: \"" + raw.language + "\" is not en or ja");
+        }
+        options.japanese = raw.language == "ja";
+    }
+    if (app->count("--locale")) options.locale = raw.locale;
+    if (app->count("--size")) {
+        std::string problem;
+        if (!ParseSize(raw.size, options.width, options.height, problem)) {
+            throw InputError("--size: \"" + raw.size + "\" " + problem);
         }
     }
+    for (const std::string& action : raw.actions) options.actions.push_back(Action::Parse(action));
+
+    const int onStandardOutput = (options.dump ? 1 : 0) + (options.pngPath == "-" ? 1 : 0) +
+                                 (options.tracePath == "-" ? 1 : 0);
+    if (onStandardOutput > 1) {
+        throw InputError("only one of --dump, --png - and --trace - can write to standard output");
+    }
     return options;
+}
+
+std::string Options::Help() {
+    Options options;
+    RawValues raw;
+    return CommandLine(options, raw)->help();
+}
+
+std::string Options::VersionLine() {
+    return std::string("nelvara-host ") + NELVARA_VERSION;
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,20 @@ struct Options {
     int height = 240;
     std::string modulePath;  // empty: the library beside the program
     std::vector<Action> actions;
-    std::string pngPath;
-    std::string tracePath;
+    std::string pngPath;    // "-": standard output
+    std::string tracePath;  // "-": standard output
     bool dump = false;
+    std::optional<std::string> locale;  // --locale NAME; else the environment's time category
+    bool help = false;
+    bool version = false;
 
-    // Throws InputError for an unknown option, a missing or bad value, or a bad action.
+    // Throws InputError for an unknown option, a missing or bad value, a bad action, or two
+    // outputs on standard output.
     static Options Parse(const std::vector<std::string>& arguments);
-    static const char* Usage();
+    // The --help text, made from the same definitions the parser uses.
+    static std::string Help();
+    // "nelvara-host X.Y.Z".
+    static std::string VersionLine();
 };
 
 }  // namespace app

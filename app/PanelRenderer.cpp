@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/HostSession.h"
+#include "app/OutputFile.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
@@ -41,14 +42,14 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
     const float width = std::clamp(whole.Width() * 0.75f, std::min(260.0f, whole.Width() - 8.0f),
                                    whole.Width() - 8.0f);
     const float chrome = kCaptionHeight + 3 * kMargin + kButtonHeight;
-    const auto fitting = static_cast<std::size_t>(
-        std::max(1.0f, (whole.Height() - 8.0f - chrome) / kLineHeight));
+    const auto fitting =
+        static_cast<std::size_t>(std::max(1.0f, (whole.Height() - 8.0f - chrome) / kLineHeight));
     if (lines.size() > fitting) {
         lines.resize(fitting);
         lines.back().assign(1, u'\u2026');
     }
-    const float height = std::min(chrome + kLineHeight * static_cast<float>(lines.size()),
-                                  whole.Height() - 8.0f);
+    const float height =
+        std::min(chrome + kLineHeight * static_cast<float>(lines.size()), whole.Height() - 8.0f);
     const float left = whole.left + (whole.Width() - width) / 2;
     const float top = whole.top + (whole.Height() - height) / 2;
     const RectF dialog{left, top, left + width, top + height};
@@ -88,8 +89,13 @@ host::Image PanelRenderer::Render(const HostSession& session) {
     return host::RenderToImage(context, client.Width(), client.Height());
 }
 
-void PanelRenderer::WritePNG(const HostSession& session, const std::string& path) {
-    host::WritePNG(Render(session), path);
+void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out) {
+    const bool written =
+        host::EncodePNG(Render(session), [&](const unsigned char* data, std::size_t size) {
+            return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
+        });
+    // A stopped encoding is a failed write, which Write reports with its reason.
+    if (!written) out.Write({});
 }
 
 }  // namespace app

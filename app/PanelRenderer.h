@@ -11,6 +11,7 @@ class Inkvane;
 namespace app {
 
 class HostSession;
+class OutputFile;
 
 // Turns the panel's latest paint into pixels, with the last message box shown, if any, drawn
 // over it as a modal dialog: the panel dimmed, a caption bar, the text line by line and an OK
@@ -18,7 +19,8 @@ class HostSession;
 class PanelRenderer {
 public:
     static host::Image Render(const HostSession& session);
-    static void WritePNG(const HostSession& session, const std::string& path);
+    // Renders and writes the PNG to out, which it does not commit.
+    static void WritePNG(const HostSession& session, OutputFile& out);
 
     // Adds the dialog for box to context, centred over area; what does not fit is cut off.
     static void DrawMessageBox(Inkvane& context, const Rect& area,

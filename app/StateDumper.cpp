@@ -1,5 +1,7 @@
 #include "app/StateDumper.h"
 
+#include <cmath>
+
 #include "app/HostSession.h"
 #include "app/RowReader.h"
 #include "host/draw/Inkvane.h"
@@ -72,13 +74,37 @@ Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_Multi
     return control;
 }
 
+// value as it stands in a document printed with an indent of two, depth levels down. Texts
+// that are not UTF-8 print with U+FFFD in their place.
+std::string Indented(const Json& value, int depth) {
+    const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+    std::string indented;
+    indented.reserve(text.size());
+    const std::string lineStart = "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
+    // A printed JSON text has no line break but between its parts.
+    for (char c : text) {
+        if (c == '\n') {
+            indented += lineStart;
+        } else {
+            indented += c;
+        }
+    }
+    return indented;
+}
+
 Json DescribeCell(const Cell& cell) {
     Json items = Json::array();
     for (const CellItem& item : cell) {
         switch (item.kind) {
-            case CellItem::Kind::Icon: items.push_back({{"kind", "icon"}, {"decal", item.decal}}); break;
-            case CellItem::Kind::Text: items.push_back({{"kind", "text"}, {"text", item.text}}); break;
-            case CellItem::Kind::Node: items.push_back({{"kind", "node"}}); break;
+            case CellItem::Kind::Icon:
+                items.push_back({{"kind", "icon"}, {"decal", item.decal}});
+                break;
+            case CellItem::Kind::Text:
+                items.push_back({{"kind", "text"}, {"text", item.text}});
+                break;
+            case CellItem::Kind::Node:
+                items.push_back({{"kind", "node"}});
+                break;
         }
     }
     return items;
@@ -86,52 +112,82 @@ Json DescribeCell(const Cell& cell) {
 
 }  // namespace
 
-nlohmann::ordered_json StateDumper::Dump(const HostSession& session) {
+void StateDumper::Write(const HostSession& session, const Sink& out) {
     const WorkspaceFrame& frame = session.Frame();
     const TabView* panel = session.Panel();
     const UI_MultiColumnTree* tree = session.Tree();
     const Rect client = frame.GetClientRect();
     const int heightMin = frame.GetStackedDimensions().heightMin;
 
-    Json dump;
-    dump["size"] = Json::array({client.Width(), client.Height()});
-    dump["stackedHeightMin"] = heightMin;
+    // Laid out as one document printed with an indent of two, the rows made and written one
+    // at a time, so that no whole copy of a long list is ever held.
+    out("{\n  \"schema\": " + std::to_string(kSchema) + ",\n");
+    out("  \"size\": " + Indented(Json::array({client.Width(), client.Height()}), 1) + ",\n");
+    out("  \"stackedHeightMin\": " + std::to_string(heightMin) + ",\n");
 
     Json controls = Json::array();
-    Json list = Json::object();
+    Json listRect;
     for (const ViewBase* view : session.Views()) {
         Json control = DescribeControl(*view, *panel, tree);
-        if (control["kind"] == "list") list["rect"] = control["rect"];
+        if (control["kind"] == "list") listRect = control["rect"];
         controls.push_back(std::move(control));
     }
-    dump["controls"] = std::move(controls);
+    out("  \"controls\": " + Indented(controls, 1) + ",\n");
 
-    list["preferredHeight"] = heightMin - 8;
+    out("  \"list\": {\n");
+    if (!listRect.is_null()) out("    \"rect\": " + Indented(listRect, 2) + ",\n");
+    out("    \"preferredHeight\": " + std::to_string(heightMin - 8) + ",\n");
+    const auto [firstInView, endInView] =
+        tree ? host::TreeDriver::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
+    out("    \"firstRowInView\": " +
+        (firstInView < endInView ? std::to_string(firstInView) : std::string("null")) + ",\n");
     Json columns = Json::array();
-    Json rows = Json::array();
     if (tree) {
         const auto names = host::TreeDriver::ColumnNames(*tree);
         const auto widths = host::TreeDriver::ColumnWidths(*tree);
         for (std::size_t c = 0; c < names.size() && c < widths.size(); ++c) {
             columns.push_back({{"name", names[c]}, {"width", widths[c]}});
         }
+    }
+    out("    \"columns\": " + Indented(columns, 2) + ",\n");
+    const std::size_t count = tree ? host::TreeDriver::RowCount(*tree) : 0;
+    if (count == 0) {
+        out("    \"rows\": []\n");
+    } else {
+        out("    \"rows\": [\n");
         const RowReader reader(session.LastPaint().GetSupplier());
-        for (const RowState& row : reader.ReadAll(*tree)) {
+        // Rows at least partly in view carry their whole rectangle, in panel coordinates.
+        const PointT<float> origin = session.TreeOriginInFrame();
+        const PointT<int> panelOrigin = panel->OriginInFrame();
+        const float dx = origin.x - static_cast<float>(panelOrigin.x);
+        const float dy = origin.y - static_cast<float>(panelOrigin.y);
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
             Json cells = Json::array();
             for (const Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
-            rows.push_back({{"cells", std::move(cells)}, {"selected", row.selected}});
+            Json described = {{"cells", std::move(cells)}, {"selected", row.selected}};
+            if (i >= firstInView && i < endInView) {
+                const RectF r = host::TreeDriver::RowRect(*tree, i).Offset(dx, dy);
+                described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
+                                                 std::lround(r.right), std::lround(r.bottom)});
+            }
+            out("      " + Indented(described, 3) + (i + 1 < count ? ",\n" : "\n"));
         }
+        out("    ]\n");
     }
-    list["columns"] = std::move(columns);
-    list["rows"] = std::move(rows);
-    dump["list"] = std::move(list);
+    out("  },\n");
 
     Json boxes = Json::array();
     for (const auto& box : host::MessageBoxes()) {
         boxes.push_back({{"caption", host::ToUTF8(box.caption)}, {"text", host::ToUTF8(box.text)}});
     }
-    dump["messageBoxes"] = std::move(boxes);
-    return dump;
+    out("  \"messageBoxes\": " + Indented(boxes, 1) + "\n}\n");
+}
+
+nlohmann::ordered_json StateDumper::Dump(const HostSession& session) {
+    std::string text;
+    Write(session, [&](std::string_view part) { text += part; });
+    return Json::parse(text);
 }
 
 }  // namespace app

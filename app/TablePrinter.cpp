@@ -16,8 +16,9 @@ namespace {
 
 // Columns line up by code points; wide characters may push a line out a little.
 std::size_t DisplayLength(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string Pad(const std::string& text, std::size_t width) {
@@ -32,13 +33,47 @@ std::string Joined(const Cell& cell) {
         if (item.kind == CellItem::Kind::Icon) text += RowReader::SeverityWord(item.decal);
     }
     // A row's texts are one line on the terminal.
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
+    return TablePrinter::Escaped(text, false);
 }
 
 }  // namespace
 
-void TablePrinter::Print(const HostSession& session, std::ostream& out) {
+std::string TablePrinter::Escaped(std::string_view utf8, bool keepLineBreaks) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto unicodeEscape = [](unsigned code) {
+        return std::string("\\u00") + kHex[code >> 4] + kHex[code & 0xF];
+    };
+    std::string escaped;
+    escaped.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (keepLineBreaks &&
+            (byte == '\n' || (byte == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n'))) {
+            if (byte == '\r') ++i;
+            escaped += '\n';
+        } else if (byte == '\\') {
+            escaped += "\\\\";
+        } else if (byte == '\t') {
+            escaped += "\\t";
+        } else if (byte == '\n') {
+            escaped += "\\n";
+        } else if (byte == '\r') {
+            escaped += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escaped += unicodeEscape(byte);
+        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls, are two bytes in UTF-8.
+            escaped += unicodeEscape(static_cast<unsigned char>(utf8[++i]));
+        } else {
+            escaped += static_cast<char>(byte);
+        }
+    }
+    return escaped;
+}
+
+void TablePrinter::Print(const HostSession& session, const Sink& out) {
     const UI_MultiColumnTree* tree = session.Tree();
     std::vector<std::vector<std::string>> lines;
     std::size_t total = 0, first = 0;
@@ -56,7 +91,9 @@ void TablePrinter::Print(const HostSession& session, std::ostream& out) {
     }
     std::vector<std::string> header{" "};
     if (tree) {
-        for (const std::string& name : host::TreeDriver::ColumnNames(*tree)) header.push_back(name);
+        for (const std::string& name : host::TreeDriver::ColumnNames(*tree)) {
+            header.push_back(Escaped(name, false));
+        }
     }
     std::vector<std::size_t> widths(header.size(), 0);
     for (std::size_t c = 0; c < header.size(); ++c) widths[c] = DisplayLength(header[c]);
@@ -71,18 +108,19 @@ void TablePrinter::Print(const HostSession& session, std::ostream& out) {
             text += c + 1 < widths.size() ? Pad(line[c], widths[c]) + "  " : line[c];
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text << '\n';
+        out(text + '\n');
     };
     printLine(header);
     for (const auto& line : lines) printLine(line);
     if (lines.size() < total) {
-        out << "(rows " << first + 1 << " to " << first + lines.size() << " of " << total
-            << " in view)\n";
+        out("(rows " + std::to_string(first + 1) + " to " + std::to_string(first + lines.size()) +
+            " of " + std::to_string(total) + " in view)\n");
     } else if (total == 0) {
-        out << "(no events)\n";
+        out("(no events)\n");
     }
     for (const auto& box : host::MessageBoxes()) {
-        out << "\n[" << host::ToUTF8(box.caption) << "]\n" << host::ToUTF8(box.text) << '\n';
+        out("\n[" + Escaped(host::ToUTF8(box.caption), false) + "]\n");
+        out(Escaped(host::ToUTF8(box.text), true) + '\n');
     }
 }
 

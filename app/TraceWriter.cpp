@@ -1,16 +1,11 @@
 #include "app/TraceWriter.h"
 
-#include <cerrno>
-#include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
-
-#include "app/InputError.h"
 
 namespace app {
 
-TraceWriter::TraceWriter(const std::string& path) : path(path), out(path, std::ios::binary) {
-    if (!out) throw InputError(path + ": cannot write the trace: " + std::strerror(errno));
-}
+TraceWriter::TraceWriter(const std::string& path) : out(path, "the trace") {}
 
 TraceWriter::~TraceWriter() {
     host::CallLog::StopRecording();
@@ -27,19 +22,32 @@ std::string TraceWriter::Line(const host::HostCall& call) {
 }
 
 void TraceWriter::Start() {
-    host::CallLog::SetSink([this](const host::HostCall& call) { out << Line(call) << '\n'; });
+    // The sink runs inside the module's calls, so it throws nothing; after a failed write it
+    // writes no more, and Finish reports the failure.
+    host::CallLog::SetSink([this](const host::HostCall& call) {
+        if (failed) return;
+        try {
+            failed = !out.TryWrite(Line(call) + '\n');
+        } catch (const std::bad_alloc&) {
+            failed = outOfMemory = true;
+        }
+    });
     host::CallLog::StartRecording();
 }
 
-void TraceWriter::Pause() { host::CallLog::StopRecording(); }
+void TraceWriter::Pause() {
+    host::CallLog::StopRecording();
+}
 
-void TraceWriter::Resume() { host::CallLog::StartRecording(); }
+void TraceWriter::Resume() {
+    host::CallLog::StartRecording();
+}
 
 void TraceWriter::Finish() {
     host::CallLog::StopRecording();
     host::CallLog::SetSink(nullptr);
-    out.flush();
-    if (!out) throw InputError(path + ": writing the trace failed");
+    if (outOfMemory) throw std::bad_alloc();
+    out.Commit();
 }
 
 }  // namespace app

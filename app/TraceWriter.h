@@ -1,8 +1,8 @@
 #pragma once
 
-#include <fstream>
 #include <string>
 
+#include "app/OutputFile.h"
 #include "host/core/CallLog.h"
 
 namespace app {
@@ -11,11 +11,11 @@ namespace app {
 // {"call": "AddListener", "station": "pib.zarvolink.sdkeventsuite", "listener": "#3"}.
 class TraceWriter {
 public:
-    // Opens the file; throws InputError when it cannot be written.
+    // Opens the output ("-" for standard output); throws EnvironmentError when it cannot.
     explicit TraceWriter(const std::string& path);
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
-    // Stops listening to the call log.
+    // Stops listening to the call log; an unfinished trace file goes.
     ~TraceWriter();
 
     // Hooks into the call log and starts recording.
@@ -23,14 +23,16 @@ public:
     // Stops recording; the calls made meanwhile are not traced.
     void Pause();
     void Resume();
-    // Throws InputError when writing failed.
+    // Completes the output; throws EnvironmentError when writing failed, std::bad_alloc when
+    // memory ran out for a line.
     void Finish();
 
     static std::string Line(const host::HostCall& call);
 
 private:
-    std::string path;
-    std::ofstream out;
+    OutputFile out;
+    bool failed = false;
+    bool outOfMemory = false;
 };
 
 }  // namespace app

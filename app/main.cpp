@@ -3,26 +3,26 @@
 // a JSON dump, a PNG and a trace of the host calls the module made.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ActionRunner.h"
+#include "app/EnvironmentError.h"
 #include "app/EventsFileReader.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/Options.h"
+#include "app/OutputFile.h"
 #include "app/PanelRenderer.h"
 #include "app/StateDumper.h"
 #include "app/TablePrinter.h"
+#include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
+#include "app/platform/ProcessIO.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
-#include "host/core/StandardOutput.h"
 #include "host/draw/Renderer.h"
-#include "host/registry/Registry.h"
 
 namespace {
 
@@ -33,87 +33,96 @@ std::string DataDirectory() {
     return NELVARA_DATA_DIR;
 }
 
-int Fail(const std::string& message) {
+// The exit statuses, the same on every platform.
+constexpr int kSuccess = 0;
+constexpr int kEnvironmentFailed = 1;
+constexpr int kUsageError = 2;
+
+int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
-    return 2;
+    return status;
 }
 
-}  // namespace
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "nelvara-host: warning: %s\n", message.c_str());
+}
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(app::Options::Usage(), stdout);
-            return 0;
-        }
-    }
-
+int Run(const std::vector<std::string>& arguments) {
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
-    app::Options options;
+    const app::Options options = app::Options::Parse(arguments);
+    if (options.help || options.version) {
+        app::OutputFile out("-", options.help ? "the help" : "the version");
+        out.Write(options.help ? app::Options::Help() : app::Options::VersionLine() + "\n");
+        out.Commit();
+        return kSuccess;
+    }
+    if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     std::vector<SDKErrors::Event> events;
-    std::optional<app::TraceWriter> trace;
-    try {
-        options = app::Options::Parse(arguments);
-        if (!options.eventsPath.empty()) events = app::EventsFileReader::Read(options.eventsPath);
-        if (options.japanese) {
-            try {
-                host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
-            } catch (const std::runtime_error& e) {
-                throw app::InputError(e.what());
-            }
+    if (!options.eventsPath.empty()) events = app::EventsFileReader::Read(options.eventsPath);
+    if (options.japanese) {
+        try {
+            host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
+        } catch (const std::runtime_error& e) {
+            throw app::EnvironmentError(e.what());
         }
-        if (!options.tracePath.empty()) trace.emplace(options.tracePath);
-    } catch (const app::InputError& e) {
-        return Fail(e.what());
     }
-    // A feature this build lacks is refused before anything is loaded.
+    // A feature this build lacks is refused before any output is made or the module loaded.
     if (!options.pngPath.empty() && !host::HasRenderer()) {
-        std::fprintf(stderr, "nelvara-host: --png: %s\n", host::NoRendererError().what());
-        return 1;
+        return Fail(kEnvironmentFailed, std::string("--png: ") + host::NoRendererError().what());
     }
+    std::optional<app::TraceWriter> trace;
+    if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
-    std::string output;
-    try {
-        if (trace) trace->Start();
-        {
-            app::HostSession session(modulePath, options.width, options.height);
-            host::EventBuffer::Instance().ReportAll(std::move(events));
-            session.OpenPanel();
-            app::ActionRunner(session).Run(options.actions);
+    // Files are renamed into place only once the whole run has succeeded.
+    std::optional<app::OutputFile> png;
+    if (trace) trace->Start();
+    {
+        app::HostSession session(modulePath, options.width, options.height);
+        host::EventBuffer::Instance().ReportAll(std::move(events));
+        session.OpenPanel();
+        app::ActionRunner(session, Warn).Run(options.actions);
 
-            // Looking at the panel is the host's business, not the module's.
-            if (trace) trace->Pause();
-            if (options.dump) {
-                output = app::StateDumper::Dump(session).dump(
-                             2, ' ', false, nlohmann::json::error_handler_t::replace) +
-                         "\n";
-            }
-            if (!options.pngPath.empty()) app::PanelRenderer::WritePNG(session, options.pngPath);
-            if (!options.dump && options.pngPath.empty() && !trace) {
-                std::ostringstream table;
-                for (const auto& entry : host::Registry::Instance().Entries()) {
-                    table << "registered "
-                          << (entry.kind == host::RegistryEntry::Kind::Module ? "module"
-                                                                              : "handler")
-                          << " factory " << entry.id << '\n';
-                }
-                table << '\n';
-                app::TablePrinter::Print(session, table);
-                output = table.str();
-            }
-            if (trace) trace->Resume();
+        // Looking at the panel is the host's business, not the module's.
+        if (trace) trace->Pause();
+        if (options.dump) {
+            app::OutputFile out("-", "the dump");
+            app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
+            out.Commit();
         }
-        if (trace) trace->Finish();
-    } catch (const std::exception& e) {
-        return Fail(e.what());
+        if (!options.pngPath.empty()) {
+            png.emplace(options.pngPath, "the PNG");
+            app::PanelRenderer::WritePNG(session, *png);
+        }
+        if (!options.dump && options.pngPath.empty() && !trace) {
+            app::OutputFile out("-", "the table");
+            app::TablePrinter::Print(session, [&](std::string_view part) { out.Write(part); });
+            out.Commit();
+        }
+        if (trace) trace->Resume();
     }
-    host::MakeStandardOutputBinary();
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (trace) trace->Finish();
+    if (png) png->Commit();
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::ProcessIO::IgnoreBrokenPipe();
+    app::ProcessIO::UseBinaryStandardOutput();
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const app::InputError& e) {
+        return Fail(kUsageError, e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(kEnvironmentFailed, "out of memory");
+    } catch (const std::exception& e) {
+        // Environment errors, the module that cannot be loaded or gives no panel among them.
+        return Fail(kEnvironmentFailed, e.what());
+    }
 }

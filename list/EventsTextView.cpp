@@ -26,6 +26,8 @@ namespace Nelvara {
 namespace {
 
 constexpr float kMinimumColumnWidth = 70.0f;
+// The panel adds 8 to the list's preferred height for its own, which must still be an int.
+constexpr std::int64_t kMaxPreferredHeight = INT_MAX - 8;
 constexpr unsigned kDetailsBoxFlags = 2;
 
 // Places a new child over the whole of a cell and appends it; the cell holds the only reference.
@@ -73,12 +75,19 @@ bool EventsTextView::HasSelectedEvent() const {
 
 int EventsTextView::GetPreferredHeight() {
     if (!tree) return 0;
-    // In 64 bits: a very large buffer must not wrap the height.
-    const std::int64_t n = static_cast<std::int64_t>(std::min<std::size_t>(events.size(), INT_MAX));
+    const int rowHeight = static_cast<int>(tree->GetRowHeight());
+    const auto header = tree->GetHeaderRow();
+    return PreferredHeightFor(events.size(), rowHeight,
+                              header ? static_cast<int>(header->GetDesiredHeight()) : 0);
+}
+
+int EventsTextView::PreferredHeightFor(std::size_t records, int rowHeight, int headerHeight) {
+    // The record count as a 32-bit integer, and the arithmetic in 64 bits, where an int times an
+    // int plus an int cannot wrap.
+    const std::int64_t n = static_cast<std::int64_t>(std::min<std::size_t>(records, INT_MAX));
     const std::int64_t rows = n > 2 ? n : 2;
-    std::int64_t height = static_cast<std::int64_t>(static_cast<int>(tree->GetRowHeight())) * rows;
-    if (auto header = tree->GetHeaderRow()) height += static_cast<int>(header->GetDesiredHeight());
-    return static_cast<int>(std::min<std::int64_t>(height, INT_MAX));
+    const std::int64_t height = std::int64_t{rowHeight} * rows + headerHeight;
+    return static_cast<int>(std::min(height, kMaxPreferredHeight));
 }
 
 int EventsTextView::GetStackedDimensionHeight() { return 0; }

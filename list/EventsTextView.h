@@ -73,6 +73,10 @@ private:
     void OnRowDoubleClicked(const RowPtr& row, const PointT<float>& point,
                             Flags<unsigned char> modifiers);
 
+    // The height of the rows for records (at least two) and the header, kept at most
+    // kMaxPreferredHeight.
+    static int PreferredHeightFor(std::size_t records, int rowHeight, int headerHeight);
+
     void AppendRow(bool moreToCome, std::size_t eventIndex);
     void BroadcastSelectionChanged();
 

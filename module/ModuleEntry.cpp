@@ -8,13 +8,19 @@ namespace Nelvara {
 namespace {
 
 struct LoadTimeSetup {
-    LoadTimeSetup() {
-        Handler::RegisterFactory(kEventsHandlerID, &CreateHandler);
-        // Function-local constants: unload destroys them in the reverse order of this.
-        EventsHandlerTag();
-        EventSuiteStationName();
-        // Last of all, so the host sees the module factory only when the library is ready.
-        Module::RegisterFactory(kEventsModuleID, &CreateModule);
+    LoadTimeSetup() noexcept {
+        // A failure escaping a static initialiser would end the host's whole process. Stopping
+        // short of the module factory instead tells the host's loader that this library did not
+        // load, and it unloads us.
+        try {
+            Handler::RegisterFactory(kEventsHandlerID, &CreateHandler);
+            // Function-local constants: unload destroys them in the reverse order of this.
+            EventsHandlerTag();
+            EventSuiteStationName();
+            // Last of all, so the host sees the module factory only when the library is ready.
+            Module::RegisterFactory(kEventsModuleID, &CreateModule);
+        } catch (...) {
+        }
     }
 };
 

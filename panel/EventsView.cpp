@@ -62,6 +62,8 @@ int EventsView::MeasureLabel(UString& labelText) const {
     labelText = Localizer::Get().GetString(kLabelKey);
     const Font font = Font::GetFont(kFont_Normal);
     const auto drawFont = font.CreateDrawFont(Workspace::Instance().GetPtr()->GetDrawSupplier(), 0);
+    // A supplier may make no font (none at the UI text size, say). The label then measures 0 and
+    // the filter row still lays out from the margin: the panel checks no result of the host.
     const float width = drawFont ? drawFont->MeasureText(labelText) : 0.0f;
     return static_cast<int>(width);
 }

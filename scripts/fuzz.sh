@@ -10,7 +10,7 @@ shift || true
 
 build="${NELVARA_FUZZ_BUILD:-build/fuzz}"
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "${NELVARA_JOBS:-8}" --target panel_fuzzer
+cmake --build "$build" -j "${NELVARA_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" --target panel_fuzzer
 
 # New inputs go to a scratch corpus; the seeds in fuzz/corpus stay as they are.
 work="$(mktemp -d)"

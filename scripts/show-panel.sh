@@ -4,9 +4,11 @@
 # and the panel is rendered to events-panel.png. Extra arguments go to the host program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build uses CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else one a core.
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target nelvara-host
+cmake --build --preset default -j "$jobs" --target nelvara-host
 panel=(./build/default/bin/nelvara-host --events data/sample-events.jsonl --edition 13
        --do select:2 --do scroll:0)
 "${panel[@]}" "$@"

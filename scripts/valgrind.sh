@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${NELVARA_VALGRIND_BUILD:-build/valgrind}"
 cmake --preset default -B "$build" -DCMAKE_BUILD_TYPE=Debug -DNELVARA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${NELVARA_JOBS:-8}" --target nelvara-host nelvara
+cmake --build "$build" -j "${NELVARA_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" --target nelvara-host nelvara
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

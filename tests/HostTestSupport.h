@@ -30,6 +30,7 @@ inline void ResetHost() {
     host::ClearCatalogue();
     host::SetApplicationType(0);
     host::SetPrimaryLanguageID(kLanguage_English);
+    host::SetUITextSize(host::kDefaultUITextSize);
     host::CallLog::Clear();
 }
 

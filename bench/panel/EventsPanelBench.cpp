@@ -6,6 +6,8 @@
 // Modes besides the benchmarks (each prints one JSON object):
 //   --memory=N          peak resident bytes the panel adds above the buffer's own, per event
 //   --callgrind-rebuild=N  one rebuild at N inside nelvara_bench_rebuild, for callgrind
+//   --write-events=N PATH  writes the bench's N events to PATH as an events file for the host
+//                          program, and prints the bytes of their records and strings per event
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
+#include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -111,7 +114,6 @@ std::size_t CopyBytes(const std::vector<SDKErrors::Event>& events) {
     for (const auto& e : events) bytes += StringBytes(e.text) + StringBytes(e.details);
     return bytes;
 }
-
 
 // The host's announcement of a buffer change, delivered as the UI queue delivers it.
 void DeliverAnnouncement() {
@@ -227,21 +229,29 @@ void Rebuild(benchmark::State& state, std::size_t n, std::size_t filterItem) {
     Finish(state, n);
 }
 
+// The frame's paint as the host program shows it: its drawing commands turned into pixels.
+void Paint(Panel& panel, bool toPixels) {
+    const Inkvane& context = panel.frame.LayoutAndPaint();
+    if (!toPixels) return;
+    const host::Image image = host::RenderToImage(context, kFrameWidth, kFrameHeight);
+    benchmark::DoNotOptimize(image.pixels.data());
+}
+
 // A rebuild, then the paint that sizes the columns and fills the rows in view.
-void FirstPaint(benchmark::State& state, std::size_t n) {
+void FirstPaint(benchmark::State& state, std::size_t n, bool toPixels) {
     Panel& panel = Panel::Get();
     panel.Hold(n);
     for (auto _ : state) {
         DeliverAnnouncement();
         const auto t0 = Clock::now();
-        panel.frame.LayoutAndPaint();
+        Paint(panel, toPixels);
         state.SetIterationTime(Seconds(t0, Clock::now()));
     }
     Finish(state, n);
 }
 
 // One page down (or up, at the ends) and the paint that shows it.
-void ScrollPaint(benchmark::State& state, std::size_t n) {
+void ScrollPaint(benchmark::State& state, std::size_t n, bool toPixels) {
     Panel& panel = Panel::Get();
     panel.Hold(n);
     const long page = static_cast<long>(panel.PageRows());
@@ -252,7 +262,7 @@ void ScrollPaint(benchmark::State& state, std::size_t n) {
         if (top < static_cast<std::size_t>(page)) step = page;
         const auto t0 = Clock::now();
         host::TreeDriver::ScrollBy(*panel.tree, step);
-        panel.frame.LayoutAndPaint();
+        Paint(panel, toPixels);
         state.SetIterationTime(Seconds(t0, Clock::now()));
     }
     Finish(state, n);
@@ -317,8 +327,14 @@ void RegisterAll(std::size_t maxN) {
         Register("rebuild", n, [](benchmark::State& s, std::size_t n) { Rebuild(s, n, kShowAll); });
         Register("rebuild-filtered", n,
                  [](benchmark::State& s, std::size_t n) { Rebuild(s, n, kShowErrors); });
-        Register("first-paint", n, FirstPaint);
-        Register("scroll-paint", n, ScrollPaint);
+        Register("first-paint", n,
+                 [](benchmark::State& s, std::size_t n) { FirstPaint(s, n, true); });
+        Register("first-paint-commands", n,
+                 [](benchmark::State& s, std::size_t n) { FirstPaint(s, n, false); });
+        Register("scroll-paint", n,
+                 [](benchmark::State& s, std::size_t n) { ScrollPaint(s, n, true); });
+        Register("scroll-paint-commands", n,
+                 [](benchmark::State& s, std::size_t n) { ScrollPaint(s, n, false); });
         Register("clear-all", n, ClearAll);
         Register("filter-change", n, FilterChange);
         if (n == kBurstBase)
@@ -384,6 +400,53 @@ std::size_t SizeArgument(const char* arg, const char* prefix) {
     return static_cast<std::size_t>(std::strtoull(arg + std::strlen(prefix), nullptr, 10));
 }
 
+void AppendJsonString(std::string& out, const UString& text) {
+    out += '"';
+    for (const char c : host::ToUTF8(text)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The bench's n events as an events file for the host program, one JSON object a line.
+int WriteEvents(std::size_t n, const char* path) {
+    const std::vector<SDKErrors::Event> events = MakeEvents(n);
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        std::perror(path);
+        return 1;
+    }
+    std::string line;
+    std::size_t bytes = 0;
+    for (const SDKErrors::Event& e : events) {
+        line = "{\"type\": " + std::to_string(e.type) + ", \"time\": \"" +
+               boost::posix_time::to_iso_extended_string(e.time) + "\", \"text\": ";
+        AppendJsonString(line, e.text);
+        if (!e.details.empty()) {
+            line += ", \"details\": ";
+            AppendJsonString(line, e.details);
+        }
+        line += "}\n";
+        bytes += std::fwrite(line.data(), 1, line.size(), file);
+    }
+    if (std::fclose(file) != 0) {
+        std::perror(path);
+        return 1;
+    }
+    std::printf("{\"n\": %zu, \"file_bytes\": %zu, \"record_and_strings\": %.1f}\n", n, bytes,
+                static_cast<double>(CopyBytes(events)) / static_cast<double>(n));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -391,6 +454,8 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strncmp(arg, "--write-events=", 15) == 0 && i + 1 < argc)
+            return WriteEvents(SizeArgument(arg, "--write-events="), argv[i + 1]);
         if (std::strncmp(arg, "--memory=", 9) == 0)
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)

@@ -7,6 +7,7 @@
 namespace {
 std::atomic<ApplicationType> applicationType{0};
 std::atomic<LanguageID> primaryLanguage{kLanguage_English};
+std::atomic<float> uiTextSize{host::kDefaultUITextSize};
 }  // namespace
 
 ApplicationType GetApplicationType() {
@@ -22,4 +23,6 @@ LanguageID GetPrimaryLanguageID() {
 namespace host {
 void SetApplicationType(ApplicationType type) { applicationType = type; }
 void SetPrimaryLanguageID(LanguageID language) { primaryLanguage = language; }
+float UITextSize() { return uiTextSize.load(); }
+void SetUITextSize(float size) { uiTextSize = size; }
 }  // namespace host

@@ -18,4 +18,10 @@ namespace host {
 HOST_API void SetApplicationType(ApplicationType type);
 HOST_API void SetPrimaryLanguageID(LanguageID language);
 
+// The user's UI text size: the size of the toolkit's fonts and of the text its controls draw by
+// default. A size that is not positive leaves the drawing supplier no font to make.
+constexpr float kDefaultUITextSize = 12.0f;
+float UITextSize();
+void SetUITextSize(float size);
+
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/draw/Inkvane.h"
 
+#include "host/draw/TextShaper.h"
+
 Inkvane::Inkvane(SupplierInterface* supplier, RectF bounds) : supplier(supplier), bounds(bounds) {
     state.push_back({{0, 0}, bounds});
 }
@@ -17,7 +19,12 @@ void Inkvane::StrokeRect(const RectF& rect, Color color, float width) {
 void Inkvane::DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
                        Color color) {
     const auto o = Offset();
-    ops.push_back({host::TextOp{text, {origin.x + o.x, origin.y + o.y}, font, color}, Clip()});
+    // Only the start of a very long text can show, so only that is kept to draw.
+    const std::u16string_view shown = host::TextShaper::ShapedPrefix(text);
+    ops.push_back(
+        {host::TextOp{
+             UString(shown.begin(), shown.end()), {origin.x + o.x, origin.y + o.y}, font, color},
+         Clip()});
 }
 
 void Inkvane::DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity) {

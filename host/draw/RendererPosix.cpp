@@ -1,6 +1,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "host/draw/Inkvane.h"
@@ -81,9 +82,13 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
         std::visit(OpPainter{cr}, op.op);
         cairo_restore(cr);
     }
+    // Cairo reports a lack of memory in its objects' status rather than by failing the call.
+    const bool outOfMemory = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY ||
+                             cairo_surface_status(surface) == CAIRO_STATUS_NO_MEMORY;
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    if (outOfMemory) throw std::bad_alloc();
     return image;
 }
 
@@ -123,6 +128,37 @@ Image ReadPNG(const std::string& path) {
     }
     cairo_surface_destroy(surface);
     return image;
+}
+
+bool EncodePNG(const Image& image,
+               const std::function<bool(const unsigned char*, std::size_t)>& write) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) {
+        throw std::runtime_error("cannot encode an empty image");
+    }
+    struct Stream {
+        const std::function<bool(const unsigned char*, std::size_t)>& write;
+        bool stopped = false;
+    } stream{write};
+    const auto toStream = [](void* closure, const unsigned char* data,
+                             unsigned int length) -> cairo_status_t {
+        auto* out = static_cast<Stream*>(closure);
+        if (!out->write(data, length)) {
+            out->stopped = true;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* surface = SurfaceOver(image);
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, toStream, &stream);
+    cairo_surface_destroy(surface);
+    if (stream.stopped) return false;
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(std::string("cannot encode the PNG: ") +
+                                 cairo_status_to_string(status));
+    }
+    return true;
 }
 
 }  // namespace host

@@ -23,9 +23,11 @@ std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
     return shaper;
 }
 
+
 float TextShaper::Advance(char32_t codePoint) const {
     return static_cast<float>(AdvanceUnits(codePoint)) / kUnitsPerViewUnit;
 }
+
 
 std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     // Surrogates stay out of the table, so that the fast loops never take one for a character.
@@ -40,7 +42,42 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     return units;
 }
 
-float TextShaper::MeasureUTF16(std::u16string_view text) const {
+
+std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept {
+    if (text.size() <= kShapedPrefix) return text;
+    const char16_t last = text[kShapedPrefix - 1];
+    const bool splitsPair = last >= 0xD800 && last <= 0xDBFF && text[kShapedPrefix] >= 0xDC00 &&
+                            text[kShapedPrefix] <= 0xDFFF;
+    return text.substr(0, splitsPair ? kShapedPrefix - 1 : kShapedPrefix);
+}
+
+
+UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
+    const std::u16string_view text = ShapedPrefix(whole);
+    // Measuring may round a little either way; a text exactly as wide as its box fits.
+    constexpr float kTolerance = 0.5f;
+    if (MeasureUTF16(text) <= width + kTolerance) return UString(text.begin(), text.end());
+    constexpr char16_t kEllipsis = u'\u2026';
+    const float room = width + kTolerance - Advance(kEllipsis);
+    float used = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const bool pair = end + 1 < text.size() && text[end] >= 0xD800 && text[end] < 0xDC00 &&
+                          text[end + 1] >= 0xDC00 && text[end + 1] < 0xE000;
+        const std::size_t length = pair ? 2 : 1;
+        const float advance = MeasureUTF16(text.substr(end, length));
+        if (used + advance > room) break;
+        used += advance;
+        end += length;
+    }
+    UString fitted(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end));
+    fitted.push_back(kEllipsis);
+    return fitted;
+}
+
+
+float TextShaper::MeasureUTF16(std::u16string_view whole) const {
+    const std::u16string_view text = ShapedPrefix(whole);
     const char16_t* p = text.data();
     const std::size_t n = text.size();
     std::int64_t units = 0;
@@ -78,5 +115,6 @@ float TextShaper::MeasureUTF16(std::u16string_view text) const {
     }
     return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
 }
+
 
 }  // namespace host

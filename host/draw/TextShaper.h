@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -32,12 +33,23 @@ public:
 
     const FontSpec& Font() const noexcept { return font; }
 
+    // No line the host draws is wider than its largest frame, so of a longer text only its
+    // start can ever show: measuring and drawing take the first kShapedPrefix UTF-16 units of
+    // a text and stop, and a text of a million characters costs no more than one of this many.
+    static constexpr std::size_t kShapedPrefix = 8192;
+    // The part of text that is measured and drawn: all of it up to kShapedPrefix units, else
+    // that many, one less where a surrogate pair would be split.
+    static std::u16string_view ShapedPrefix(std::u16string_view text) noexcept;
+
     // The advance of one character, laid out alone; measured once and then cached. Fallback
     // fonts (CJK and the like) are chosen by fontconfig as they would be when drawing.
     float Advance(char32_t codePoint) const;
-    // The width of UTF-16 text on one line: the sum of its characters' advances. A lone
-    // surrogate counts as the replacement character, which is how it draws.
+    // The width of UTF-16 text on one line: the sum of the advances of its shaped prefix's
+    // characters. A lone surrogate counts as the replacement character, which is how it draws.
     float MeasureUTF16(std::u16string_view text) const;
+    // text's shaped prefix when it fits width; else its longest start that fits with an ellipsis
+    // after it (just the ellipsis when nothing more fits). A surrogate pair is never split.
+    UString Ellipsize(std::u16string_view text, float width) const;
     // The height of one line of text: the line box that drawn text's origin is the top-left of.
     float LineHeight() const noexcept { return lineHeight; }
     // The logical width of the whole text laid out as one line, as it is drawn.

@@ -1,8 +1,8 @@
+#include "host/draw/TextShaper.h"
+
 #include <pango/pangocairo.h>
 
 #include <string>
-
-#include "host/draw/TextShaper.h"
 
 namespace host {
 namespace {
@@ -58,12 +58,16 @@ std::string EncodeUTF8(char32_t c) {
 
 struct TextShaper::Engine {
     PangoContext* measuring = nullptr;
+    // Kept from one drawing to the next, so that its loaded fonts are too; each drawing updates
+    // it to the cairo context's transformation.
+    PangoContext* drawing = nullptr;
     PangoFontDescription* description = nullptr;
     PangoAttrList* attributes = nullptr;
 
     ~Engine() {
         if (attributes) pango_attr_list_unref(attributes);
         if (description) pango_font_description_free(description);
+        if (drawing) g_object_unref(drawing);
         if (measuring) g_object_unref(measuring);
     }
 
@@ -118,18 +122,17 @@ float TextShaper::LayoutWidth(std::string_view utf8) const {
 }
 
 void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin, Color color) const {
-    // A context per drawing picks up the cairo transformation; the options stay those of
+    // The drawing context picks up the cairo transformation; the options stay those of
     // measuring, so the surface's own hinting preferences do not move the glyphs.
-    PangoContext* context = NewContext();
-    pango_cairo_update_context(cr, context);
-    PangoLayout* layout = engine->NewLayout(context, utf8);
+    if (!engine->drawing) engine->drawing = NewContext();
+    pango_cairo_update_context(cr, engine->drawing);
+    PangoLayout* layout = engine->NewLayout(engine->drawing, utf8);
     cairo_save(cr);
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
-    g_object_unref(context);
 }
 
 }  // namespace host

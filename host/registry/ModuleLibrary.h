@@ -13,16 +13,20 @@ constexpr const char* kCreateModuleSymbol =
     "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_"
     "traitsIDsEN4host13HostAllocatorIDsEEEE";
 
+// Why a module library could not be loaded: "cannot load module PATH: reason".
 class ModuleLoadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ModuleLoadError(const std::string& path, const std::string& reason)
+        : std::runtime_error("cannot load module " + path + ": " + reason) {}
 };
 
 // A module library loaded as the host loads one: the library's load-time registrations run while
 // it loads (dlopen, or LoadLibraryW on Windows), and its factory is found by its decorated name.
 class HOST_API ModuleLibrary {
 public:
-    // Throws ModuleLoadError naming the path when the library or its export is missing.
+    // Throws ModuleLoadError naming the path when the library or its export is missing, or when
+    // its load registered no module factory under kEventsModuleID; then the registrations made
+    // during the load are dropped and the library is unloaded.
     explicit ModuleLibrary(const std::string& path);
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;

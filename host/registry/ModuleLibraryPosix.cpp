@@ -1,24 +1,38 @@
+#include "host/registry/ModuleLibrary.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 
-#include "host/registry/ModuleLibrary.h"
+#include "host/registry/Registry.h"
 
 namespace host {
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
+    Registry& registry = Registry::Instance();
+    const std::size_t registeredBefore = registry.Count();
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* why = dlerror();
-        throw ModuleLoadError(path + ": cannot load the module: " + (why ? why : "unknown error"));
+        // The loader's reason usually starts with the path, which the error names already.
+        const char* reason = dlerror();
+        std::string why = reason ? reason : "unknown error";
+        if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+        throw ModuleLoadError(path, why);
     }
     void* symbol = dlsym(handle, kCreateModuleSymbol);
-    if (!symbol) {
+    // A module whose load-time setup failed registers no module factory: whatever it did
+    // register goes with it, since the library is unloaded.
+    const char* why = !symbol ? "it has no export of the module factory"
+                      : !registry.FindModuleFactory(kEventsModuleID)
+                          ? "it registered no module factory while loading"
+                          : nullptr;
+    if (why) {
+        registry.DropFrom(registeredBefore);
         dlclose(handle);
         handle = nullptr;
-        throw ModuleLoadError(path + ": the module has no export " + kCreateModuleSymbol);
+        throw ModuleLoadError(path, why);
     }
     createModule = reinterpret_cast<Module::Factory>(symbol);
 }

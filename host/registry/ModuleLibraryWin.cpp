@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/UString.h"
+#include "host/registry/Registry.h"
 #include "host/registry/ModuleLibrary.h"
 
 namespace host {
@@ -36,12 +37,21 @@ std::string LastErrorText() {
 }  // namespace
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
+    Registry& registry = Registry::Instance();
+    const std::size_t registeredBefore = registry.Count();
     HMODULE library = LoadLibraryW(Wide(path).c_str());
-    if (!library) throw ModuleLoadError(path + ": cannot load the module: " + LastErrorText());
+    if (!library) throw ModuleLoadError(path, LastErrorText());
     FARPROC symbol = GetProcAddress(library, kCreateModuleSymbol);
-    if (!symbol) {
+    // A module whose load-time setup failed registers no module factory: whatever it did
+    // register goes with it, since the library is unloaded.
+    const char* why = !symbol ? "it has no export of the module factory"
+                      : !registry.FindModuleFactory(kEventsModuleID)
+                          ? "it registered no module factory while loading"
+                          : nullptr;
+    if (why) {
+        registry.DropFrom(registeredBefore);
         FreeLibrary(library);
-        throw ModuleLoadError(path + ": the module has no export " + kCreateModuleSymbol);
+        throw ModuleLoadError(path, why);
     }
     handle = library;
     createModule = reinterpret_cast<Module::Factory>(reinterpret_cast<void*>(symbol));

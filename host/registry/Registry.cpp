@@ -55,4 +55,9 @@ HandlerFactory Registry::FindHandlerFactory(const UString& id) const {
 
 std::vector<RegistryEntry> Registry::Entries() const { return entries; }
 
+void Registry::DropFrom(std::size_t first) {
+    if (first < entries.size())
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+}
+
 }  // namespace host

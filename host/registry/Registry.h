@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     Module::Factory FindModuleFactory(const UString& id) const;
     HandlerFactory FindHandlerFactory(const UString& id) const;
     std::vector<RegistryEntry> Entries() const;
+    std::size_t Count() const noexcept { return entries.size(); }
+    // Drops the entries from position first on: what a library whose load failed registered.
+    void DropFrom(std::size_t first);
 
 private:
     Registry() = default;

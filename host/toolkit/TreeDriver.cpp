@@ -27,6 +27,38 @@ void TreeDriver::DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, Poi
     tree.DoubleClick(index, point, modifiers);
 }
 
+void TreeDriver::ScrollXBy(UI_MultiColumnTree& tree, float dx) {
+    tree.ScrollXTo(tree.scrollX + dx);
+}
+
+float TreeDriver::ScrollX(const UI_MultiColumnTree& tree) noexcept {
+    return tree.scrollX;
+}
+
+UI_MultiColumnTree::Scrollbars TreeDriver::Scrollbars(const UI_MultiColumnTree& tree) noexcept {
+    return tree.GetScrollbars();
+}
+
+void TreeDriver::DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position) {
+    tree.DragThumbTo(vertical, position);
+}
+
+long TreeDriver::RowAtPoint(const UI_MultiColumnTree& tree, PointT<float> point) noexcept {
+    return tree.RowAtPoint(point);
+}
+
+RectF TreeDriver::RowRect(const UI_MultiColumnTree& tree, std::size_t index) noexcept {
+    return tree.RowRect(index);
+}
+
+void TreeDriver::MoveCursor(UI_MultiColumnTree& tree, UI_MultiColumnTree::Move move, bool extend) {
+    tree.MoveCursor(move, extend);
+}
+
+void TreeDriver::Activate(UI_MultiColumnTree& tree) {
+    tree.ActivateCursor();
+}
+
 UI_MultiColumnTree* TreeDriver::FindTree(UI_NodeBase* node) noexcept {
     if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(node)) return tree;
     if (auto* parent = dynamic_cast<UI_Node*>(node)) {
@@ -56,6 +88,10 @@ std::pair<std::size_t, std::size_t> TreeDriver::VisibleRange(
 
 std::size_t TreeDriver::TopRow(const UI_MultiColumnTree& tree) noexcept {
     return tree.topRow;
+}
+
+RectF TreeDriver::PlacedRect(const UI_MultiColumnTree& tree) noexcept {
+    return tree.PlacedRect();
 }
 
 RectF TreeDriver::Viewport(const UI_MultiColumnTree& tree) noexcept {

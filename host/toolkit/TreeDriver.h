@@ -24,6 +24,22 @@ public:
                          Flags<unsigned char> modifiers);
     static void DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
                                Flags<unsigned char> modifiers);
+    // Scrolls sideways by view units (negative is left), clamped to the columns' width.
+    static void ScrollXBy(UI_MultiColumnTree& tree, float dx);
+    static float ScrollX(const UI_MultiColumnTree& tree) noexcept;
+    static UI_MultiColumnTree::Scrollbars Scrollbars(const UI_MultiColumnTree& tree) noexcept;
+    // Drags a scrollbar's thumb so that it starts at position along its track.
+    static void DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position);
+    // The row under a point in the tree's coordinates; RowCount for the space below the rows,
+    // -1 for the header, a scrollbar or outside.
+    static long RowAtPoint(const UI_MultiColumnTree& tree, PointT<float> point) noexcept;
+    // A row's whole rectangle in the tree's coordinates, as wide as the rows' viewport.
+    static RectF RowRect(const UI_MultiColumnTree& tree, std::size_t index) noexcept;
+    // The keyboard: moves the current row, selecting it (with extend, the range from the anchor)
+    // and scrolling it into view; Activate is Enter, a double click on the current row when it is
+    // selected.
+    static void MoveCursor(UI_MultiColumnTree& tree, UI_MultiColumnTree::Move move, bool extend);
+    static void Activate(UI_MultiColumnTree& tree);
 
     // The first tree at or under node, depth first; null when there is none.
     static UI_MultiColumnTree* FindTree(UI_NodeBase* node) noexcept;
@@ -37,6 +53,8 @@ public:
         const UI_MultiColumnTree& tree) noexcept;
     static std::size_t TopRow(const UI_MultiColumnTree& tree) noexcept;
     static RectF Viewport(const UI_MultiColumnTree& tree) noexcept;
+    // Where the tree's owner placed it, in its parent node's coordinates.
+    static RectF PlacedRect(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<std::size_t> SelectedIndices(const UI_MultiColumnTree& tree);
     static bool IsSelected(const UI_MultiColumnTreeRow& row) noexcept;
     static std::vector<float> ColumnWidths(const UI_MultiColumnTree& tree);

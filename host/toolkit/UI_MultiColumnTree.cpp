@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr Color kTreeBackground{0xfa, 0xfa, 0xfa};
 constexpr Color kSelectedRowBackground{0xb8, 0xd4, 0xf5};
+constexpr Color kScrollbarTrack{0xe6, 0xe6, 0xe6};
+constexpr Color kScrollbarThumb{0x9c, 0x9c, 0x9c};
+// A text as wide as its column fits it; measuring may round a little either way.
+constexpr float kFitTolerance = 0.5f;
 
 std::string Name(const void* object) {
     return host::ObjectName(object);
@@ -66,15 +71,25 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     const bool hadSelection = !selected.empty();
     ClearSelection();
     hasAnchor = false;
+    hasCursor = false;
     for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
     inView = {};
-    topRow = 0;
+    // The scroll position outlives the rows, so a rebuild leaves the view where it was; a view
+    // at its last row stays at the last row of the rows that follow.
+    if (!rows.empty()) followEnd = topRow >= MaxTopRow();
     // The owner may still hold rows; they stay valid but belong to no tree. One pass over the
     // rows: out of view they have no cells, so letting them go runs no owner code, and the
-    // vector and the arena keep their room for the rows that follow.
+    // vector and the arena keep their room for the rows that follow. A row only the tree holds
+    // is ended in place, without the count's round trip through its deleting destructor.
     for (auto& row : rows) {
         row->tree = nullptr;
-        row.reset();
+        if (row->GetRefCount() == 1) {
+            UI_MultiColumnTreeRow* last = row.detach();
+            last->~UI_MultiColumnTreeRow();
+            UI_MultiColumnTreeRowArena::Return(last);
+        } else {
+            row.reset();
+        }
     }
     rowArena.Restart(rows.size());
     rows.clear();
@@ -142,8 +157,8 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
     const_cast<UI_MultiColumnTree*>(this)->Arrange();
 
     const RectF& placed = PlacedRect();
-    const float width = placed.Width();
-    context->FillRect({0, 0, width, placed.Height()}, kTreeBackground);
+    const float width = Viewport().Width();
+    context->FillRect({0, 0, placed.Width(), placed.Height()}, kTreeBackground);
 
     // Cells are drawn by the module's nodes, which may change the tree; draw from a snapshot.
     std::vector<RowPtr> shown(rows.begin() + static_cast<std::ptrdiff_t>(inView.begin),
@@ -154,7 +169,8 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
         const float top = HeaderHeight() + static_cast<float>(row->index - topRow) * rowHeight;
         if (row->selected)
             context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
-        const auto cells = row->cells;
+        const std::vector<boost::intrusive_ptr<UI_Container>> cells(row->cells.begin(),
+                                                                    row->cells.end());
         for (const auto& cell : cells) {
             const RectF& r = cell->localRect;
             context->Push(r.left, r.top, r);
@@ -169,6 +185,21 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
         context->Push(r.left, r.top, r);
         header->UI_Draw(context);
         context->Pop();
+    }
+
+    const Scrollbars bars = GetScrollbars();
+    if (bars.vertical) {
+        context->FillRect(bars.verticalTrack, kScrollbarTrack);
+        context->FillRect(bars.verticalThumb, kScrollbarThumb);
+    }
+    if (bars.horizontal) {
+        context->FillRect(bars.horizontalTrack, kScrollbarTrack);
+        context->FillRect(bars.horizontalThumb, kScrollbarThumb);
+    }
+    if (bars.vertical && bars.horizontal) {
+        context->FillRect({bars.verticalTrack.left, bars.horizontalTrack.top,
+                           bars.verticalTrack.right, bars.horizontalTrack.bottom},
+                          kScrollbarTrack);
     }
     DrawChildren(context);
 }
@@ -207,10 +238,73 @@ float UI_MultiColumnTree::HeaderHeight() const noexcept {
     return header && header->shown ? UI_MultiColumnTreeHeaderRow::kDesiredHeight : 0.0f;
 }
 
+float UI_MultiColumnTree::ColumnsWidth() const noexcept {
+    float width = 0;
+    for (const auto& column : columns) width += column.width;
+    return width;
+}
+
+std::pair<bool, bool> UI_MultiColumnTree::NeededBars() const noexcept {
+    const RectF& placed = PlacedRect();
+    const float height = placed.Height() - std::min(HeaderHeight(), placed.Height());
+    const float rowsHeight = static_cast<float>(rows.size()) * rowHeight;
+    const float columnsWidth = ColumnsWidth();
+    // Each bar takes room from the other direction, so one bar can bring the other.
+    bool vertical = false, horizontal = false;
+    for (int pass = 0; pass < 3; ++pass) {
+        vertical = rowsHeight > height - (horizontal ? kScrollbarThickness : 0.0f);
+        horizontal =
+            columnsWidth > placed.Width() - (vertical ? kScrollbarThickness : 0.0f) + kFitTolerance;
+    }
+    return {vertical, horizontal};
+}
+
 RectF UI_MultiColumnTree::Viewport() const noexcept {
     const RectF& placed = PlacedRect();
+    const auto [vertical, horizontal] = NeededBars();
     const float top = std::min(HeaderHeight(), placed.Height());
-    return {0, top, placed.Width(), std::max(top, placed.Height())};
+    const float right = std::max(0.0f, placed.Width() - (vertical ? kScrollbarThickness : 0.0f));
+    const float bottom = std::max(top, placed.Height() - (horizontal ? kScrollbarThickness : 0.0f));
+    return {0, top, right, bottom};
+}
+
+float UI_MultiColumnTree::MaxScrollX() const noexcept {
+    return std::max(0.0f, ColumnsWidth() - Viewport().Width());
+}
+
+std::size_t UI_MultiColumnTree::MaxTopRow() const noexcept {
+    return ClampTopRow(rows.size());
+}
+
+UI_MultiColumnTree::Scrollbars UI_MultiColumnTree::GetScrollbars() const noexcept {
+    Scrollbars bars;
+    const RectF view = Viewport();
+    std::tie(bars.vertical, bars.horizontal) = NeededBars();
+    // A thumb is as long as the part in view is of the whole, and no shorter than it can be
+    // grabbed; it sits as far along as the view has scrolled.
+    const auto thumb = [](float start, float length, float shown, float whole, float fraction) {
+        const float size =
+            std::min(length, std::max(kMinimumThumbLength, length * std::min(1.0f, shown / whole)));
+        const float from = start + (length - size) * std::clamp(fraction, 0.0f, 1.0f);
+        return std::pair{from, from + size};
+    };
+    if (bars.vertical) {
+        bars.verticalTrack = {view.right, view.top, view.right + kScrollbarThickness, view.bottom};
+        const std::size_t maxTop = MaxTopRow();
+        const auto [from, to] =
+            thumb(view.top, view.Height(), static_cast<float>(FullyVisibleRows()),
+                  static_cast<float>(rows.size()),
+                  maxTop ? static_cast<float>(topRow) / static_cast<float>(maxTop) : 0.0f);
+        bars.verticalThumb = {view.right + 2, from, view.right + kScrollbarThickness - 2, to};
+    }
+    if (bars.horizontal) {
+        bars.horizontalTrack = {0, view.bottom, view.right, view.bottom + kScrollbarThickness};
+        const float maxX = MaxScrollX();
+        const auto [from, to] =
+            thumb(0, view.Width(), view.Width(), ColumnsWidth(), maxX > 0 ? scrollX / maxX : 0);
+        bars.horizontalThumb = {from, view.bottom + 2, to, view.bottom + kScrollbarThickness - 2};
+    }
+    return bars;
 }
 
 std::size_t UI_MultiColumnTree::FullyVisibleRows() const noexcept {
@@ -233,7 +327,9 @@ UI_MultiColumnTree::RowRange UI_MultiColumnTree::RangeInViewport() const noexcep
 
 void UI_MultiColumnTree::Arrange() {
     if (header) header->localRect = {0, 0, PlacedRect().Width(), HeaderHeight()};
+    if (followEnd) topRow = rows.size();
     topRow = ClampTopRow(topRow);
+    scrollX = std::clamp(scrollX, 0.0f, MaxScrollX());
     const RowRange next = RangeInViewport();
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
         if (!next.Contains(i)) LeaveView(*rows[i]);
@@ -259,7 +355,7 @@ void UI_MultiColumnTree::PlaceCells() {
     const float headerHeight = HeaderHeight();
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
         const float top = headerHeight + static_cast<float>(i - topRow) * rowHeight;
-        float left = 0;
+        float left = -scrollX;
         const auto& cells = rows[i]->cells;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const float width = columns[c].width;
@@ -276,25 +372,104 @@ void UI_MultiColumnTree::LeaveView(UI_MultiColumnTreeRow& row) {
 }
 
 void UI_MultiColumnTree::EnterView(UI_MultiColumnTreeRow& row) {
-    row.cells.reserve(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        boost::intrusive_ptr<UI_Container> cell(new UI_Container());
+    row.cells.Fill(columns.size());
+    for (const auto& cell : row.cells) {
         cell->parent = this;
         cell->shown = true;
-        row.cells.push_back(std::move(cell));
     }
     row.inView = true;
 }
 
 void UI_MultiColumnTree::ScrollTo(std::size_t top) {
     topRow = ClampTopRow(top);
+    followEnd = !rows.empty() && topRow >= MaxTopRow();
     Arrange();
+}
+
+void UI_MultiColumnTree::ScrollXTo(float x) {
+    scrollX = std::clamp(x, 0.0f, MaxScrollX());
+    Arrange();
+}
+
+void UI_MultiColumnTree::DragThumbTo(bool vertical, float position) {
+    const Scrollbars bars = GetScrollbars();
+    if (vertical && bars.vertical) {
+        const float room = bars.verticalTrack.Height() - bars.verticalThumb.Height();
+        const float fraction =
+            room > 0 ? std::clamp((position - bars.verticalTrack.top) / room, 0.0f, 1.0f) : 0.0f;
+        ScrollTo(static_cast<std::size_t>(std::lround(fraction * static_cast<float>(MaxTopRow()))));
+    } else if (!vertical && bars.horizontal) {
+        const float room = bars.horizontalTrack.Width() - bars.horizontalThumb.Width();
+        const float fraction =
+            room > 0 ? std::clamp((position - bars.horizontalTrack.left) / room, 0.0f, 1.0f) : 0.0f;
+        ScrollXTo(fraction * MaxScrollX());
+    }
+}
+
+long UI_MultiColumnTree::RowAtPoint(PointT<float> point) const noexcept {
+    const RectF view = Viewport();
+    if (!view.Contains(point) || rowHeight <= 0) return -1;
+    const auto offset = static_cast<std::size_t>((point.y - view.top) / rowHeight);
+    return static_cast<long>(std::min(rows.size(), topRow + offset));
+}
+
+RectF UI_MultiColumnTree::RowRect(std::size_t index) const noexcept {
+    const RectF view = Viewport();
+    const float top =
+        view.top + (static_cast<float>(index) - static_cast<float>(topRow)) * rowHeight;
+    return {view.left, top, view.right, top + rowHeight};
+}
+
+void UI_MultiColumnTree::MoveCursor(Move move, bool extend) {
+    if (rows.empty()) return;
+    const std::size_t last = rows.size() - 1;
+    const std::size_t page = std::max<std::size_t>(1, FullyVisibleRows());
+    // Without a current row the first move lands on the top row in view.
+    const std::size_t from = hasCursor ? cursor : std::min(topRow, last);
+    std::size_t to = from;
+    switch (move) {
+        case Move::Up:
+            to = hasCursor && from > 0 ? from - 1 : from;
+            break;
+        case Move::Down:
+            to = hasCursor ? std::min(last, from + 1) : from;
+            break;
+        case Move::PageUp:
+            to = from > page ? from - page : 0;
+            break;
+        case Move::PageDown:
+            to = std::min(last, from + page);
+            break;
+        case Move::Home:
+            to = 0;
+            break;
+        case Move::End:
+            to = last;
+            break;
+    }
+    Click(to, extend ? Flags<unsigned char>(kModifierShift) : Flags<unsigned char>());
+    // The selection callback may have replaced the rows.
+    if (to >= rows.size()) return;
+    if (to < topRow) {
+        ScrollTo(to);
+    } else if (to >= topRow + page) {
+        ScrollTo(to + 1 - page);
+    }
+}
+
+void UI_MultiColumnTree::ActivateCursor() {
+    if (!hasCursor || cursor >= rows.size() || !rows[cursor]->selected) return;
+    DoubleClick(cursor, PointT<float>{}, Flags<unsigned char>());
 }
 
 void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers) {
     const bool multiple = (flags & kSingleSelection) == 0;
     const bool shift = multiple && modifiers.Has(kModifierShift);
     const bool control = multiple && modifiers.Has(kModifierControl);
+    if (index < rows.size()) {
+        cursor = index;
+        hasCursor = true;
+    }
     if (index >= rows.size()) {
         // A click below the last row clears the selection, unless it was meant to extend it.
         if (!shift && !control) {

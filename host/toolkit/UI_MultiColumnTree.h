@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <list>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "host/core/HostApi.h"
@@ -60,6 +61,19 @@ public:
 
     static constexpr float kFirstColumnWidth = 40.0f;
     static constexpr float kColumnWidth = 100.0f;
+    static constexpr float kScrollbarThickness = 12.0f;
+    static constexpr float kMinimumThumbLength = 16.0f;
+
+    // Where the scrollbars are, in the tree's coordinates. A bar is there while the rows do not
+    // fit the height (vertical) or the columns the width (horizontal).
+    struct Scrollbars {
+        bool vertical = false;
+        bool horizontal = false;
+        RectF verticalTrack, verticalThumb;
+        RectF horizontalTrack, horizontalThumb;
+    };
+    // The keyboard's moves through the rows.
+    enum class Move { Up, Down, PageUp, PageDown, Home, End };
 
 protected:
     ~UI_MultiColumnTree() override;
@@ -79,7 +93,13 @@ private:
     void ColumnWidthChanged(int column, float oldWidth);
 
     float HeaderHeight() const noexcept;
+    float ColumnsWidth() const noexcept;
+    // Which scrollbars the current rows and columns need.
+    std::pair<bool, bool> NeededBars() const noexcept;
     RectF Viewport() const noexcept;
+    Scrollbars GetScrollbars() const noexcept;
+    float MaxScrollX() const noexcept;
+    std::size_t MaxTopRow() const noexcept;
     std::size_t FullyVisibleRows() const noexcept;
     std::size_t ClampTopRow(std::size_t top) const noexcept;
     RowRange RangeInViewport() const noexcept;
@@ -90,6 +110,16 @@ private:
     void LeaveView(UI_MultiColumnTreeRow& row);
     void EnterView(UI_MultiColumnTreeRow& row);
     void ScrollTo(std::size_t top);
+    void ScrollXTo(float x);
+    // Moves the thumb of one bar so that it starts at position (y for the vertical bar, x for
+    // the horizontal one), scrolling to match.
+    void DragThumbTo(bool vertical, float position);
+    // The row under point, rows.size() for the empty space below the rows, or -1 outside the
+    // rows' viewport (the header, a scrollbar, beyond the tree).
+    long RowAtPoint(PointT<float> point) const noexcept;
+    RectF RowRect(std::size_t index) const noexcept;
+    void MoveCursor(Move move, bool extend);
+    void ActivateCursor();
 
     void Click(std::size_t index, Flags<unsigned char> modifiers);
     void DoubleClick(std::size_t index, PointT<float> point, Flags<unsigned char> modifiers);
@@ -110,5 +140,11 @@ private:
     boost::shared_ptr<RowsSelectionChangedCallback> selectionCallback;
     boost::shared_ptr<RowDoubleClickedCallback> doubleClickCallback;
     std::size_t topRow = 0;
+    float scrollX = 0;
+    // The row the keyboard moves from: the one last clicked or moved to.
+    std::size_t cursor = 0;
+    bool hasCursor = false;
+    // Scrolled to the last row: the view stays at the end as rows are added, as a log view does.
+    bool followEnd = false;
     RowRange inView;
 };

@@ -4,6 +4,7 @@
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
+#include "host/draw/TextShaper.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/toolkit/UI_StaticText.h"
 
@@ -13,7 +14,8 @@ namespace {
 constexpr Color kHeaderBackground{0xdc, 0xdc, 0xdc};
 constexpr Color kHeaderSeparator{0xa8, 0xa8, 0xa8};
 constexpr Color kSortIndicator{0x60, 0x60, 0x60};
-constexpr float kTextInset = 4.0f;
+// The labels start where their column's cells do, so a label stands over its column's texts.
+constexpr float kTextInset = 0.0f;
 constexpr float kSeparatorInset = 3.0f;
 
 std::int64_t ColumnIndex(const UI_MultiColumnTreeColumn* column) {
@@ -89,12 +91,15 @@ void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
     if (tree) {
         const host::FontSpec font = UI_StaticText::DefaultFont();
         const float textTop = (height - UI_StaticText::LineHeight(font)) / 2;
-        float left = 0;
+        // The header scrolls sideways with the rows.
+        float left = -tree->scrollX;
         for (const auto& column : tree->columns) {
             const float right = left + column.width;
             context->Push(0, 0, {left, 0, right, height});
             if (!column.name.empty()) {
-                context->DrawText(column.name, {left + kTextInset, textTop}, font,
+                const UString label =
+                    host::TextShaper::For(font)->Ellipsize(column.name, column.width - kTextInset);
+                context->DrawText(label, {left + kTextInset, textTop}, font,
                                   UI_StaticText::DefaultTextColor());
             }
             // The tree sorts by its first column; the mark sits at that column's right end.

@@ -9,8 +9,9 @@
 
 namespace {
 
-// A slot: the block it belongs to, then the row.
-constexpr std::size_t kSlotHeader = alignof(std::max_align_t);
+// A slot: the block it belongs to, then the row; a row needs no more than a pointer's alignment.
+constexpr std::size_t kSlotHeader = sizeof(void*);
+static_assert(alignof(UI_MultiColumnTreeRow) <= kSlotHeader);
 constexpr std::size_t kSlotSize =
     kSlotHeader + (sizeof(UI_MultiColumnTreeRow) + kSlotHeader - 1) / kSlotHeader * kSlotHeader;
 
@@ -35,7 +36,9 @@ struct alignas(std::max_align_t) UI_MultiColumnTreeRowArena::Block {
     }
 };
 
-UI_MultiColumnTreeRowArena::~UI_MultiColumnTreeRowArena() { LetGo(); }
+UI_MultiColumnTreeRowArena::~UI_MultiColumnTreeRowArena() {
+    LetGo();
+}
 
 void* UI_MultiColumnTreeRowArena::Place(std::size_t size) {
     if (size > kSlotSize - kSlotHeader) throw std::bad_alloc();

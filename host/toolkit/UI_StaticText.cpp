@@ -44,7 +44,10 @@ void UI_StaticText::UI_Draw(Inkvane* context) const {
     if (!value.empty()) {
         const host::FontSpec font = DefaultFont();
         context->Push(0, 0, bounds);
-        context->DrawText(value, {0, (bounds.Height() - LineHeight(font)) / 2}, font,
+        // A text wider than its box, as one cut by its column, ends in an ellipsis.
+        const auto shaper = host::TextShaper::For(font);
+        context->DrawText(shaper->Ellipsize(value, bounds.Width()),
+                          {0, (bounds.Height() - shaper->LineHeight()) / 2}, font,
                           DefaultTextColor());
         context->Pop();
     }

@@ -11,6 +11,10 @@ private:
     int id;
 };
 
+// The framework's own help command: a handler that does not take it itself passes it on to the
+// base CommandHandler, which answers it as handled.
+constexpr int kShowHelpCommand = 10100;
+
 // The mark a menu item shows beside its text.
 enum MenuMark {
     kMenuMark_None = 0,

@@ -11,5 +11,5 @@ void CommandHandler::UpdateCommandForDisableMenuAppStatus(int, bool&) {}
 bool CommandHandler::ObeyCommand(const Command& command) {
     host::RecordCall("CommandHandler::ObeyCommand",
                      [&] { return host::CallArgs{{"id", std::int64_t{command.GetID()}}}; });
-    return false;
+    return command.GetID() == kShowHelpCommand;
 }

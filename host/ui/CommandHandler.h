@@ -19,6 +19,7 @@ public:
                                    UString& text);
     // Lets the handler grey out id while the application is busy; the default leaves it as is.
     virtual void UpdateCommandForDisableMenuAppStatus(int id, bool& enabled);
-    // Carries out the command and returns true when it was handled.
+    // Carries out the command and returns true when it was handled. The default handles the
+    // framework's own kShowHelpCommand and nothing else.
     virtual bool ObeyCommand(const Command& command);
 };

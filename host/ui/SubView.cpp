@@ -29,8 +29,8 @@ void SubView::Create(ViewBase* parent, const Rect& bounds) {
     }
     if (IsCreated()) Destroy();
     // The parent's node is a framework node: only the framework makes view UI.
-    auto parentNode = boost::intrusive_ptr<host::ViewNode>(
-        static_cast<host::ViewNode*>(parent->GetNode().get()));
+    auto parentNode =
+        boost::intrusive_ptr<host::ViewNode>(static_cast<host::ViewNode*>(parent->GetNode().get()));
     AttachUI(parent, parentNode, parent->ClientRect(), bounds);
     RunCreateSelf(bounds);
 }
@@ -63,22 +63,30 @@ void SubView::SetBounds(const Rect& bounds) {
 }
 
 void SubView::Destroy() {
-    host::RecordInfallibleCall("SubView::Destroy",
-                               [&] { return host::CallArgs{{"view", host::ObjectName(this)}}; });
+    host::RecordInfallibleCall("SubView::Destroy", [&] {
+        return host::CallArgs{{"view", host::ObjectName(this)}};
+    });
     if (!IsCreated()) return;
     DestroySelf();
     DetachUI();
 }
 
 void SubView::Invalidate() {
-    host::RecordCall("SubView::Invalidate",
-                     [&] { return host::CallArgs{{"view", host::ObjectName(this)}}; });
+    host::RecordCall("SubView::Invalidate", [&] {
+        return host::CallArgs{{"view", host::ObjectName(this)}};
+    });
     SetNeedsRepaint(true);
 }
 
-int SubView::GetStackedDimensionHeight() { return 0; }
-int SubView::GetStackedDimensionHeightMax() { return 0; }
-int SubView::GetStackedDimensionHeightMin() { return 0; }
+int SubView::GetStackedDimensionHeight() {
+    return 0;
+}
+int SubView::GetStackedDimensionHeightMax() {
+    return 0;
+}
+int SubView::GetStackedDimensionHeightMin() {
+    return 0;
+}
 
 bool SubView::FindCommandStatus(int id, bool& enabled, bool& checked, MenuMark& mark,
                                 UString& text) {
@@ -97,3 +105,5 @@ void SubView::CreateSelf(const Rect&) {}
 void SubView::DestroySelf() {}
 void SubView::BoundsChangedSelf(const Rect&) {}
 void SubView::PaintSelf(DC&) {}
+
+void SubView::PaintOverlaySelf(Inkvane&, const Rect&) {}

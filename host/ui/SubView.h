@@ -45,6 +45,9 @@ protected:
     virtual void BoundsChangedSelf(const Rect& bounds);
     // Draws in the view's own coordinates, (0, 0) being its top-left corner.
     virtual void PaintSelf(DC& dc);
+    // Draws what the view shows over the whole frame, such as an open menu, after everything
+    // else; in frame coordinates. Nothing by default.
+    virtual void PaintOverlaySelf(Inkvane& context, const Rect& frameArea);
 
     // Runs CreateSelf; a failure takes the UI down again before it goes on.
     void RunCreateSelf(const Rect& bounds);

@@ -1,14 +1,15 @@
 #include "host/ui/TextButton.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/Environment.h"
 #include "host/draw/DC.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/ui/ControlDrawing.h"
 
 namespace {
 
-// The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it to modules.
-constexpr float kDefaultControlTextSize = 12.0f;
+// A held button looks sunk: a darker face, its text a pixel down and to the right.
+constexpr Color kPressedFace{0xc8, 0xcc, 0xd4};
 
 }  // namespace
 
@@ -49,6 +50,11 @@ void TextButton::SetOption(int newOption) {
     SetNeedsRepaint(true);
 }
 
+void TextButton::SetPressed(bool press) {
+    pressed = press && enabled;
+    SetNeedsRepaint(true);
+}
+
 bool TextButton::Click() {
     if (!IsCreated() || !IsShown() || !enabled || !GetCommander()) return false;
     return GetCommander()->ObeyCommand(Command(commandID));
@@ -58,11 +64,13 @@ void TextButton::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;
     const RectF face = ToRectF(ClientRect());
-    context->FillRect(face, host::ThemeColor(kColor_ButtonFace));
+    const bool sunk = pressed && enabled;
+    context->FillRect(face, sunk ? kPressedFace : host::ThemeColor(kColor_ButtonFace));
     context->StrokeRect(face, host::ThemeColor(kColor_Border));
     host::FontSpec font = UI_StaticText::DefaultFont();
-    if (option == kTextButtonOption_DefaultTextSize) font.size = kDefaultControlTextSize;
-    host::DrawControlText(*context, face, text, font,
+    // The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it.
+    if (option == kTextButtonOption_DefaultTextSize) font.size = host::UITextSize();
+    host::DrawControlText(*context, sunk ? face.Offset(1, 1) : face, text, font,
                           enabled ? UI_StaticText::DefaultTextColor()
                                   : host::ThemeColor(kColor_DisabledText),
                           host::TextAlign::Center);

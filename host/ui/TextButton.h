@@ -28,6 +28,9 @@ public:
     // Clicks the button as the user does: a created, shown and enabled button sends its command
     // to its commander. Returns the commander's answer, or false when nothing was sent.
     bool Click();
+    // The look of a button held down by the mouse or the keyboard; the host's, not a module's.
+    void SetPressed(bool pressed);
+    bool IsPressed() const noexcept { return pressed; }
 
 protected:
     // SubView:
@@ -37,5 +40,6 @@ private:
     int commandID = 0;
     UString text;
     bool enabled = true;
+    bool pressed = false;
     int option = kTextButtonOption_None;
 };

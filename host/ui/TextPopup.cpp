@@ -1,7 +1,10 @@
 #include "host/ui/TextPopup.h"
 
+#include <algorithm>
+
 #include "host/core/CallLog.h"
 #include "host/draw/DC.h"
+#include "host/draw/TextShaper.h"
 #include "host/messaging/Stations.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/ui/ControlDrawing.h"
@@ -9,6 +12,8 @@
 namespace {
 
 constexpr float kArrowWidth = 14.0f;
+constexpr float kMenuTextInset = 6.0f;
+constexpr Color kMenuShadow{0x80, 0x80, 0x80};
 
 }  // namespace
 
@@ -17,7 +22,9 @@ constexpr float kArrowWidth = 14.0f;
 TextPopup::TextPopup(Commander* commander)
     : SubView(commander), stationID(host::Stations::Instance().MakeUnique()) {}
 
-TextPopup::~TextPopup() { host::Stations::Instance().Dispose(stationID); }
+TextPopup::~TextPopup() {
+    host::Stations::Instance().Dispose(stationID);
+}
 
 void TextPopup::Create(ViewBase* parent, const Rect& bounds, int newVariant, unsigned newOption) {
     host::RecordCall("TextPopup::Create", [&] {
@@ -37,15 +44,88 @@ void TextPopup::AddItem(const UString& text, int commandID) {
                               {"commandID", std::int64_t{commandID}}};
     });
     items.push_back({text, commandID});
-    if (current < 0) current = 0;
     SetNeedsRepaint(true);
 }
 
+void TextPopup::OpenMenu() {
+    if (!IsCreated() || !IsShown() || items.empty()) return;
+    menuOpen = true;
+    highlighted = current >= 0 ? current : 0;
+}
+
+void TextPopup::CloseMenu() {
+    menuOpen = false;
+    highlighted = -1;
+}
+
+void TextPopup::MoveHighlight(int delta) {
+    if (!menuOpen || items.empty()) return;
+    highlighted = std::clamp(highlighted + delta, 0, static_cast<int>(items.size()) - 1);
+}
+
+void TextPopup::HighlightEnd(bool last) {
+    if (!menuOpen || items.empty()) return;
+    highlighted = last ? static_cast<int>(items.size()) - 1 : 0;
+}
+
+bool TextPopup::ChooseHighlighted() {
+    const int chosen = highlighted;
+    const bool wasOpen = menuOpen;
+    CloseMenu();
+    return wasOpen && chosen >= 0 && ChooseItem(static_cast<std::size_t>(chosen));
+}
+
+RectF TextPopup::MenuRect(const Rect& frameArea) const {
+    const PointT<int> origin = OriginInFrame();
+    const Rect r = GetRect();
+    float width = static_cast<float>(r.Width());
+    const auto shaper = host::TextShaper::For(UI_StaticText::DefaultFont());
+    for (const Item& item : items) {
+        width = std::max(width, shaper->MeasureUTF16(item.text) + 2 * kMenuTextInset);
+    }
+    const float height = kMenuItemHeight * static_cast<float>(items.size()) + 2;
+    const auto left = static_cast<float>(origin.x);
+    float top = static_cast<float>(origin.y + r.Height());
+    if (top + height > static_cast<float>(frameArea.bottom)) {
+        top = std::max(static_cast<float>(frameArea.top), static_cast<float>(origin.y) - height);
+    }
+    return {left, top, left + width, top + height};
+}
+
+int TextPopup::MenuItemAt(PointT<float> point, const Rect& frameArea) const {
+    if (!menuOpen) return -1;
+    const RectF menu = MenuRect(frameArea);
+    if (!menu.Contains(point)) return -1;
+    const auto index = static_cast<int>((point.y - menu.top - 1) / kMenuItemHeight);
+    return index >= 0 && index < static_cast<int>(items.size()) ? index : -1;
+}
+
+void TextPopup::PaintOverlaySelf(Inkvane& context, const Rect& frameArea) {
+    if (!menuOpen) return;
+    const RectF menu = MenuRect(frameArea);
+    context.FillRect(menu.Offset(2, 2), kMenuShadow, 90);
+    context.FillRect(menu, host::ThemeColor(kColor_ButtonFace));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float top = menu.top + 1 + kMenuItemHeight * static_cast<float>(i);
+        const RectF line{menu.left + 1, top, menu.right - 1, top + kMenuItemHeight};
+        const bool lit = static_cast<int>(i) == highlighted;
+        if (lit) context.FillRect(line, host::ThemeColor(kColor_Selection));
+        host::DrawControlText(
+            context, {line.left + kMenuTextInset, line.top, line.right, line.bottom}, items[i].text,
+            UI_StaticText::DefaultFont(),
+            lit ? host::ThemeColor(kColor_SelectedText) : UI_StaticText::DefaultTextColor(),
+            host::TextAlign::Left);
+    }
+    context.StrokeRect(menu, host::ThemeColor(kColor_Border));
+}
+
 void TextPopup::ClearMenu() {
-    host::RecordCall("TextPopup::ClearMenu",
-                     [&] { return host::CallArgs{{"popup", host::ObjectName(this)}}; });
+    host::RecordCall("TextPopup::ClearMenu", [&] {
+        return host::CallArgs{{"popup", host::ObjectName(this)}};
+    });
     items.clear();
     current = -1;
+    CloseMenu();
     SetNeedsRepaint(true);
 }
 
@@ -64,15 +144,17 @@ void TextPopup::SetCurrentSelectionByCommandID(int commandID) {
 }
 
 int TextPopup::GetCurrentSelectionCommandID() const {
-    host::RecordCall("TextPopup::GetCurrentSelectionCommandID",
-                     [&] { return host::CallArgs{{"popup", host::ObjectName(this)}}; });
+    host::RecordCall("TextPopup::GetCurrentSelectionCommandID", [&] {
+        return host::CallArgs{{"popup", host::ObjectName(this)}};
+    });
     return current < 0 ? 0 : items[static_cast<std::size_t>(current)].commandID;
 }
 
 // A panel asks for the station while it is torn down as well, so the query never raises.
 ImmutableString TextPopup::GetStationID() const {
-    host::RecordInfallibleCall("TextPopup::GetStationID",
-                               [&] { return host::CallArgs{{"popup", host::ObjectName(this)}}; });
+    host::RecordInfallibleCall("TextPopup::GetStationID", [&] {
+        return host::CallArgs{{"popup", host::ObjectName(this)}};
+    });
     return stationID;
 }
 

@@ -21,7 +21,7 @@ public:
     ~TextPopup() override;
 
     void Create(ViewBase* parent, const Rect& bounds, int variant, unsigned option);
-    // The first item added to an empty popup becomes its current item.
+    // Adds an item; the popup selects nothing until told which item is current.
     void AddItem(const UString& text, int commandID);
     void ClearMenu();
     // Makes the first item with commandID current; an id no item has changes nothing.
@@ -34,6 +34,26 @@ public:
     // nothing, for an index out of range or a popup that is not created and shown.
     bool ChooseItem(std::size_t index);
 
+    // The item list the user opens over the panel, with one item highlighted: the current one
+    // when it opens. The host's own state, not a module's.
+    void OpenMenu();
+    void CloseMenu();
+    bool IsMenuOpen() const noexcept { return menuOpen; }
+    int GetHighlightedItem() const noexcept { return highlighted; }
+    // Moves the highlight by delta items, stopping at the ends; to the first or last with
+    // HighlightEnd.
+    void MoveHighlight(int delta);
+    void HighlightEnd(bool last);
+    // Closes the list and chooses the highlighted item.
+    bool ChooseHighlighted();
+    // The open list's place in frame coordinates: under the popup, or above it when it would
+    // pass the frame's bottom.
+    RectF MenuRect(const Rect& frameArea) const;
+    // The item under a point in frame coordinates, or -1.
+    int MenuItemAt(PointT<float> point, const Rect& frameArea) const;
+
+    static constexpr float kMenuItemHeight = 18.0f;
+
     const std::vector<Item>& GetItems() const noexcept { return items; }
     // Index of the current item, or -1.
     int GetCurrentIndex() const noexcept { return current; }
@@ -43,6 +63,7 @@ public:
 protected:
     // SubView:
     void PaintSelf(DC& dc) override;
+    void PaintOverlaySelf(Inkvane& context, const Rect& frameArea) override;
 
 private:
     ImmutableString stationID;
@@ -50,4 +71,6 @@ private:
     int current = -1;
     int variant = 0;
     unsigned option = 0;
+    bool menuOpen = false;
+    int highlighted = -1;
 };

@@ -1,8 +1,30 @@
 #include "host/ui/WorkspaceFrame.h"
 
+#include "host/draw/ColorManager.h"
 #include "host/draw/DC.h"
 #include "host/ui/TabView.h"
 #include "host/ui/Workspace.h"
+
+namespace {
+
+constexpr float kFocusInset = 2.0f;
+constexpr float kFocusWidth = 2.0f;
+
+bool IsUnder(const ViewBase* view, const ViewBase* target) noexcept {
+    for (const ViewBase* sub : view->GetSubViews()) {
+        if (sub == target || IsUnder(sub, target)) return true;
+    }
+    return false;
+}
+
+bool ShownUpTo(const ViewBase* view, const ViewBase* top) noexcept {
+    for (; view && view != top; view = view->GetSuperView()) {
+        if (!view->IsCreated() || !view->IsShown()) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 WorkspaceFrame::WorkspaceFrame(int width, int height)
     : width(width), height(height), root(host::ViewNode::Make()) {
@@ -30,7 +52,33 @@ Inkvane& WorkspaceFrame::LayoutAndPaint() {
                                         ToRectF(GetClientRect()));
     if (tabView && tabView->IsCreated()) PaintView(tabView, *inkvane);
     root->UI_Draw(inkvane.get());
+    if (tabView && tabView->IsCreated()) {
+        if (const ViewBase* view = GetFocusedView()) {
+            const PointT<int> origin = view->OriginInFrame();
+            const Rect r = view->GetRect();
+            const RectF mark{static_cast<float>(origin.x) + kFocusInset,
+                             static_cast<float>(origin.y) + kFocusInset,
+                             static_cast<float>(origin.x + r.Width()) - kFocusInset,
+                             static_cast<float>(origin.y + r.Height()) - kFocusInset};
+            inkvane->StrokeRect(mark, host::ThemeColor(kColor_Selection), kFocusWidth);
+        }
+        PaintOverlays(tabView, *inkvane);
+    }
     return *inkvane;
+}
+
+ViewBase* WorkspaceFrame::GetFocusedView() const noexcept {
+    if (!focused || !tabView || !IsUnder(tabView, focused)) return nullptr;
+    return ShownUpTo(focused, tabView) ? focused : nullptr;
+}
+
+void WorkspaceFrame::PaintOverlays(ViewBase* view, Inkvane& context) {
+    if (!view->IsCreated() || !view->IsShown()) return;
+    if (auto* subView = dynamic_cast<SubView*>(view)) {
+        subView->PaintOverlaySelf(context, GetClientRect());
+    }
+    const std::vector<ViewBase*> subViews = view->GetSubViews();
+    for (ViewBase* child : subViews) PaintOverlays(child, context);
 }
 
 void WorkspaceFrame::PaintView(ViewBase* view, Inkvane& context) {

@@ -32,6 +32,10 @@ public:
     // Lays out, paints and draws into a new context, which the frame keeps until the next paint.
     Inkvane& LayoutAndPaint();
     const Inkvane* GetInkvane() const noexcept { return inkvane.get(); }
+    // The view with the keyboard focus, whose focus mark the frame draws; null for none. A view
+    // that is gone, hidden or outside the panel has no focus.
+    void SetFocusedView(ViewBase* view) noexcept { focused = view; }
+    ViewBase* GetFocusedView() const noexcept;
     // Opens the tab's flyout menu, letting the panel adjust the items.
     std::vector<UString> ShowFlyoutMenu();
 
@@ -54,10 +58,12 @@ private:
     void Forget(TabView* view) noexcept;
     void ReadStackedDimensions(bool resize);
     void PaintView(ViewBase* view, Inkvane& context);
+    void PaintOverlays(ViewBase* view, Inkvane& context);
 
     int width;
     int height;
     TabView* tabView = nullptr;
+    ViewBase* focused = nullptr;  // compared, never followed, until found under the panel
     boost::intrusive_ptr<host::ViewNode> root;
     std::unique_ptr<Inkvane> inkvane;
     StackedDimensions stacked;

@@ -2,10 +2,12 @@
 // output and error, dump, trace and PNG checked.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,15 @@ using nlohmann::json;
 
 using RunResult = testsupport::ChildRun;
 
+constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
+constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -33,6 +44,14 @@ fs::path ProgramPath() {
     const std::string program = testsupport::ProgramFileName("nelvara-host");
     if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return fs::path(dir) / program;
     return testsupport::SelfPath().parent_path() / program;
+}
+
+// "LC_ALL= LC_TIME=C" as the entries it sets.
+std::vector<std::string> EnvironmentEntries(const std::string& environment) {
+    std::vector<std::string> entries;
+    std::istringstream words(environment);
+    for (std::string entry; words >> entry;) entries.push_back(entry);
+    return entries;
 }
 
 class HostProgramTest : public ::testing::Test {
@@ -51,9 +70,24 @@ protected:
         return path;
     }
 
-    // Runs the program with arguments, standard input from stdinText.
-    RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "") {
-        return testsupport::RunChild(ProgramPath(), arguments, stdinText);
+    // Runs the program with arguments, standard input from stdinText, under the "C" locale
+    // unless environment says otherwise.
+    RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "",
+                   const std::string& environment = "LC_ALL=C") {
+        return testsupport::RunChild(ProgramPath(), arguments, stdinText,
+                                     EnvironmentEntries(environment));
+    }
+
+    // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
+    // "| head -c 1"); the status is the program's.
+    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail) {
+        std::string command = "env LC_ALL=C " + Quote(ProgramPath().string());
+        for (const auto& argument : arguments) command += " " + Quote(argument);
+        const fs::path err = dir / "stderr.txt";
+        command += " </dev/null 2>" + Quote(err.string()) + " " + tail + "; exit ${PIPESTATUS[0]}";
+        RunResult run = testsupport::RunChild("/bin/bash", {"-c", command});
+        run.err = ReadFile(err);
+        return run;
     }
 
     json Dump(std::vector<std::string> arguments, const std::string& stdinText = "") {
@@ -113,6 +147,36 @@ TEST_F(HostProgramTest, DumpShowsTheRowsAsTheTreeHoldsThem) {
     EXPECT_EQ(dump["messageBoxes"], json::array());
 }
 
+void CollectKeys(const json& value, std::set<std::string>& keys) {
+    if (value.is_object()) {
+        for (const auto& [key, inner] : value.items()) {
+            keys.insert(key);
+            CollectKeys(inner, keys);
+        }
+    } else if (value.is_array()) {
+        for (const auto& inner : value) CollectKeys(inner, keys);
+    }
+}
+
+// The document says which layout it has, and every key it can hold is documented.
+TEST_F(HostProgramTest, DumpIsVersionedAndEveryKeyDocumented) {
+    const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--edition",
+                                "13", "--do", "double-click:0", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\n  \"schema\": 1,\n", 0), 0u) << run.out.substr(0, 40);
+    std::set<std::string> keys;
+    CollectKeys(json::parse(run.out), keys);
+    const std::string docs = ReadFile(fs::path(NELVARA_SOURCE_DIR) / "docs" / "dump-schema.md");
+    ASSERT_FALSE(docs.empty());
+    for (const std::string& key : keys) {
+        EXPECT_NE(docs.find("`" + key + "`"), std::string::npos) << key << " is not documented";
+    }
+    for (const char* kind :
+         {"\"button\"", "\"popup\"", "\"label\"", "\"list\"", "\"view\"", "\"icon\"", "\"text\""}) {
+        EXPECT_NE(docs.find(kind), std::string::npos) << kind;
+    }
+}
+
 TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
     const json dump = Dump({"--events", "-"}, R"({"type": 1, "text": "now"})"
                                               "\n\n"
@@ -123,6 +187,20 @@ TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
     EXPECT_EQ(time.size(), std::string("12/31/24 23:59:07").size()) << time;
     // An escaped surrogate pair is one character.
     EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
+}
+
+// Files as editors save them: a byte-order mark, CRLF line ends, blank lines; U+FEFF inside a
+// string is text.
+TEST_F(HostProgramTest, ByteOrderMarkCrlfAndBlankLinesAreRead) {
+    const std::string content =
+        "\xEF\xBB\xBF"
+        R"({"type": 1, "text": "first"})"
+        "\r\n  \t\r\n\n"
+        "{\"type\": 2, \"text\": \"\xEF\xBB\xBFsecond\\ufeff\"}\r\n";
+    const json dump = Dump({"--events", Write("e.jsonl", content).string()});
+    ASSERT_EQ(dump["list"]["rows"].size(), 2u);
+    EXPECT_EQ(dump["list"]["rows"][0]["cells"][2][0]["text"], "first");
+    EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xEF\xBB\xBFsecond\xEF\xBB\xBF");
 }
 
 // The layout per edition and language: the filter row, the list's top and right edge, and the
@@ -218,6 +296,22 @@ TEST_F(HostProgramTest, ActionsDriveThePanel) {
     }
 }
 
+// A valid action that does nothing warns and goes on.
+TEST_F(HostProgramTest, ActionsWithNoEffectWarn) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const RunResult run =
+        Host({"--events", events, "--do", "filter:warning", "--do", "click:details", "--do",
+              "select:1", "--do", "click:details", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        run.err,
+        "nelvara-host: warning: --do filter:warning: this edition has no filter row (it is "
+        "in edition 13); nothing happens\n"
+        "nelvara-host: warning: --do click:details: the button is disabled; nothing happens\n"
+        "nelvara-host: warning: --do click:details: the button is disabled; nothing happens\n");
+    EXPECT_EQ(json::parse(run.out)["list"]["rows"].size(), 3u);
+}
+
 TEST_F(HostProgramTest, ScrollAndResizeChangeWhatIsInView) {
     std::string many;
     for (int i = 0; i < 40; ++i) {
@@ -244,11 +338,97 @@ TEST_F(HostProgramTest, TableListsRowsAndMessageBoxes) {
     for (char c : run.out) {
         if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
     }
-    EXPECT_NE(squeezed.find("\n Type Time Event\n"), std::string::npos) << run.out;
+    // Standard output carries the table alone.
+    EXPECT_EQ(squeezed.rfind(" Type Time Event\n", 0), 0u) << run.out;
     EXPECT_NE(squeezed.find("\n* error 12/31/24 23:59:07 AB\n"), std::string::npos) << run.out;
     EXPECT_NE(squeezed.find("\n warning 01/02/24 03:04:05 low disk\n"), std::string::npos);
     EXPECT_NE(squeezed.find("\n odd \xEF\xBF\xBD code\n"), std::string::npos);
     EXPECT_NE(run.out.find("\n[Event Details]\nAB\nCD\n"), std::string::npos);
+}
+
+TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
+    RunResult run = Host({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "nelvara-host " NELVARA_VERSION "\n");
+
+    // The help documents what a user needs: the events format, every action, the statuses.
+    run = Host({"--events", "/nonexistent", "--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* needed :
+         {"--events FILE|-", "--locale NAME", "\"type\"", "not-a-date-time", "report:JSON",
+          "select:I[,J...]", "double-click:I", "click:details", "click:clear", "filter:NAME",
+          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240"}) {
+        EXPECT_NE(run.out.find(needed), std::string::npos) << needed;
+    }
+
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const json spaced = Dump({"--events", events, "--edition", "13"});
+    // The last of an option given twice counts.
+    const json joined = Dump({"--events=" + events, "--edition", "1", "--edition=13"});
+    EXPECT_EQ(spaced, joined);
+    EXPECT_EQ(Control(joined, "popup")["visible"], true);
+}
+
+// The time column follows the time category of the locale, from the environment or --locale;
+// the panel's texts and the numbers elsewhere do not.
+TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
+    const std::string events =
+        Write("e.jsonl", R"({"type": 1, "time": "2024-06-01T12:00:00", "text": "noon"})"
+                         "\n")
+            .string();
+    const auto timeText = [](const RunResult& run) {
+        return json::parse(run.out)["list"]["rows"][0]["cells"][1][0]["text"].get<std::string>();
+    };
+    RunResult run = Host({"--events", events, "--dump"}, "", "LC_ALL= LC_TIME=xx_NOWHERE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+    EXPECT_EQ(run.err,
+              "nelvara-host: warning: the locale of LC_TIME=xx_NOWHERE.UTF-8 cannot be "
+              "loaded; times are shown as in \"C\"\n");
+
+    if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    std::setlocale(LC_TIME, "C");
+    run = Host({"--events", events, "--dump"}, "", "LC_ALL= LANG= LC_TIME=de_DE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(timeText(run), "01.06.2024 12:00:00");
+    EXPECT_EQ(run.err, "");
+    run = Host({"--events", events, "--dump", "--locale", "de_DE.UTF-8"});
+    EXPECT_EQ(timeText(run), "01.06.2024 12:00:00");
+    // The column is sized for the longer text, and the dump's numbers stay plain.
+    EXPECT_EQ(json::parse(run.out)["size"].dump(), "[640,240]");
+    run = Host({"--events", events, "--dump", "--locale", "C"}, "", "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+}
+
+// No event text can steer the terminal: controls, C0 and C1, and the backslash print as escapes;
+// a message box keeps its lines.
+TEST_F(HostProgramTest, TableEscapesControlCharacters) {
+    const std::string events = Write(
+        "e.jsonl", R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
+                   R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
+                   "\n");
+    const RunResult run = Host({"--events", events, "--do", "double-click:0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"(\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n[Event Details]\n"
+                           R"(\u001b[31mred\u0007 a\\b\ttab)"
+                           "\n"
+                           R"(next\r\u007f\u009b!)"
+                           "\nline one\nline two"
+                           R"(\u001b]0;x\u0007)"
+                           "\n"),
+              std::string::npos)
+        << run.out;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(run.out[i]);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
+        EXPECT_NE(byte, 0x7F);
+        if (byte == 0xC2 && i + 1 < run.out.size()) {
+            EXPECT_FALSE(static_cast<unsigned char>(run.out[i + 1]) < 0xA0) << "C1 at " << i;
+        }
+    }
 }
 
 TEST_F(HostProgramTest, TraceRecordsTheModulesCallsFromLoadOn) {
@@ -297,37 +477,64 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
     const std::string good = R"({"type": 1, "text": "fine"})"
                              "\n";
     const std::vector<Case> cases = {
-        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2: malformed JSON"},
-        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3: invalid UTF-8"},
-        {"{\"type\": \"3\", \"text\": \"x\"}\n",
+        // Columns count the bytes of the line as written, strings before the fault included.
+        {good + "{\"type\": 1, \"text\": \"x\"\n", {}, "e.jsonl:2:24: malformed JSON"},
+        {"{\"text\": \"a long text\", \"type\": 1 x}\n", {}, "e.jsonl:1:35: malformed JSON"},
+        {good + good + "{\"type\": 1, \"text\": \"caf\xC3\"}\n", {}, "e.jsonl:3:25: invalid UTF-8"},
+        {"{\"text\": \"x\", \"type\": \"3\"}\n",
          {},
-         "e.jsonl:1: field \"type\" must be a 32-bit integer"},
-        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1: field \"type\""},
-        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1: field \"text\" must be a string"},
+         "e.jsonl:1:15: field \"type\" must be a 32-bit integer"},
+        {"{\"type\": 4294967296, \"text\": \"x\"}\n", {}, "e.jsonl:1:2: field \"type\""},
+        {"{\"type\": 1, \"text\": 5}\n", {}, "e.jsonl:1:13: field \"text\" must be a string"},
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-02-30T00:00:00\"}\n",
          {},
-         "e.jsonl:1: field \"time\" is not an ISO 8601 local time"},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
          {},
-         "e.jsonl:1: field \"time\""},
-        {"[1, 2]\n", {}, "e.jsonl:1: expected a JSON object"},
-        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1: bad escape"},
+         "e.jsonl:1:26: field \"time\""},
+        {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
+        {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
+        {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1:26: bad escape"},
+        // A byte-order mark is taken at the start of the file only; UTF-16 is named.
+        {"\xEF\xBB\xBF{\"type\": 1, \"text\": \"a\",}\n", {}, "e.jsonl:1:28: malformed JSON"},
+        {good + "\xEF\xBB\xBF" + good,
+         {},
+         "e.jsonl:2:1: byte-order mark (U+FEFF) outside a string"},
+        {std::string("\xFF\xFE{\0\"\0", 6), {}, "e.jsonl:1:1: UTF-16 text"},
+        {std::string("{\0\"\0", 4), {}, "e.jsonl:1:2: a NUL byte, as in UTF-16 text"},
         {good, {"--do", "wiggle:3"}, "unknown action \"wiggle\""},
+        // Rows count among those shown when the action comes.
+        {good, {"--do", "select:1"}, "--do select:1: row 1 is beyond the 1 row shown"},
+        {good, {"--do", "select:0,4"}, "--do select:0,4: row 4 is beyond the 1 row shown"},
+        {good,
+         {"--do", "click:clear", "--do", "double-click:0"},
+         "--do double-click:0: row 0 is beyond the 0 rows shown"},
         {good, {"--do", "select:one"}, "not a row position"},
         {good, {"--do", "report:{\"type\": 1}"}, "--do report: missing field \"text\""},
-        {good, {"--size", "0x10"}, "--size"},
+        {good,
+         {"--do", "report:{\"type\": 1, \"text\": \"ab\" ]"},
+         "--do report: column 26: malformed JSON"},
+        {good, {"--size", "0x10"}, "--size: \"0x10\" is not a size WxH"},
+        {good, {"--size", "16385x10"}, "--size: \"16385x10\" is beyond the limit of 16384 pixels"},
+        {good, {"--do", "resize:10x99999999999999999999"}, "is not a size WxH"},
+        {good, {"--do", "resize:10x16385"}, "beyond the limit of 16384"},
         {good, {"--bogus"}, "unknown option --bogus"},
+        {good, {"--evnts", "x"}, "unknown option --evnts (did you mean --events?)"},
+        {good, {"stray"}, "unexpected argument \"stray\""},
+        {good, {"--edition"}, "--edition: missing value"},
+        {good, {"--edition=1x"}, "--edition: \"1x\" is not an integer"},
+        {good, {"--language", "fr"}, "--language: \"fr\" is not en or ja"},
+        {good, {"--locale", "xx_NOWHERE.UTF-8"}, "--locale: \"xx_NOWHERE.UTF-8\" cannot be loaded"},
+        {good, {"--trace", "-"}, "only one of --dump, --png - and --trace - can write"},
         {"", {"--events", "/nonexistent/events.jsonl"}, "/nonexistent/events.jsonl: cannot read"},
-        {good, {"--module", "/nonexistent/libnelvara.so"}, "/nonexistent/libnelvara.so"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;
         if (!c.content.empty()) options = {"--events", Write("e.jsonl", c.content).string()};
-        options.insert(options.end(), c.options.begin(), c.options.end());
         const fs::path png = dir / "out.png";
-        const fs::path trace = dir / "out-trace.jsonl";
         fs::remove(png);
         options.insert(options.end(), {"--png", png.string(), "--dump"});
+        options.insert(options.end(), c.options.begin(), c.options.end());
         const RunResult run = Host(options);
         SCOPED_TRACE(::testing::PrintToString(options));
         EXPECT_EQ(run.status, 2);
@@ -337,6 +544,118 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         EXPECT_EQ(run.err.rfind("nelvara-host: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// A module that cannot be loaded is a failure of the environment, not of the input.
+TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
+    const std::string notAModule = (ProgramPath().parent_path() / "libnelvara_host.so").string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/nonexistent/libnelvara.so",
+         "nelvara-host: cannot load module /nonexistent/libnelvara.so: cannot open shared object"},
+        {notAModule, "nelvara-host: cannot load module " + notAModule +
+                         ": it has no export of the module factory\n"},
+    };
+    for (const auto& [module, message] : cases) {
+        const fs::path png = dir / "out.png";
+        const RunResult run = Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--module",
+                                    module, "--png", png.string(), "--dump"});
+        SCOPED_TRACE(module);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// A write that fails is never success: each output to a full disk or a closed pipe exits 1 with
+// one line naming the output and the system's reason, and a device is written, never replaced.
+TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
+    if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += R"({"type": 1, "text": "event )" + std::to_string(i) + "\"}\n";
+    const std::string manyEvents = Write("many.jsonl", many).string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string tail;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "> /dev/full", "standard output: cannot write the table: No space left on device"},
+        {{"--dump"},
+         "> /dev/full",
+         "standard output: cannot write the dump: No space left on device"},
+        {{"--png", "-"},
+         "> /dev/full",
+         "standard output: cannot write the PNG: No space left on device"},
+        {{"--trace", "-"}, "> /dev/full", "standard output: cannot write the trace: No space left"},
+        {{"--png", "/dev/full"}, "", "/dev/full: cannot write the PNG: No space left on device"},
+        {{"--trace", "/dev/full"},
+         "",
+         "/dev/full: cannot write the trace: No space left on device"},
+        {{"--events", manyEvents, "--dump"},
+         "| head -c 1 >/dev/null",
+         "standard output: cannot write the dump: Broken pipe"},
+        {{"--events", manyEvents, "--trace", "-"},
+         "| head -c 1 >/dev/null",
+         "standard output: cannot write the trace: Broken pipe"},
+        {{"--png", (dir / "no-such-dir" / "out.png").string()},
+         "",
+         "no-such-dir/out.png: cannot write the PNG: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const RunResult run = HostInto(options, c.tail.empty() ? "> /dev/null" : c.tail);
+        SCOPED_TRACE(::testing::PrintToString(options) + " " + c.tail);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+// A failed run leaves no partial file and keeps the file that was there; a run that succeeds
+// replaces it whole.
+TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path png = Write("out.png", "old picture"), trace = Write("trace.jsonl", "old trace");
+    const fs::path fresh = dir / "fresh.png";
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".part") != std::string::npos) names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<std::vector<std::string>> failing = {
+        // An action that cannot be carried out (2), then another output failing (1).
+        {"--png", png.string(), "--trace", trace.string(), "--do", "select:5"},
+        {"--png", png.string(), "--trace", "/dev/full"},
+        {"--png", "/dev/full", "--trace", trace.string()},
+        {"--png", fresh.string(), "--trace", "/dev/full"},
+    };
+    for (const auto& outputs : failing) {
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), outputs.begin(), outputs.end());
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const RunResult run = Host(options);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(ReadFile(png), "old picture");
+        EXPECT_EQ(ReadFile(trace), "old trace");
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
+    const RunResult run =
+        Host({"--events", events, "--png", png.string(), "--trace", trace.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+    EXPECT_EQ(ReadFile(trace).rfind("{\"call\":", 0), 0u);
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
 }
 
 TEST_F(HostProgramTest, VeryLongTextsSurvive) {
@@ -349,12 +668,39 @@ TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
+// A build without a renderer refuses --png at once: one line naming what is missing, status 1,
+// and no file.
+TEST_F(HostProgramTest, PngWithoutARendererFailsInOneLine) {
+    if (host::HasRenderer()) GTEST_SKIP() << "this build has a renderer";
+    const fs::path png = dir / "out.png";
+    const RunResult run =
+        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--png", png.string()});
+    EXPECT_EQ(run.status, 1);
+    // Windows writes the line end of standard error as "\r\n".
+    EXPECT_EQ(run.err.substr(0, run.err.find_first_of("\r\n")),
+              "nelvara-host: --png: " + std::string(host::NoRendererError().what()));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(png));
+}
+
 std::uint32_t Opaque(Color c) {
     return 0xFF000000u | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
 }
 
+TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path file = dir / "panel.png";
+    ASSERT_EQ(Host({"--events", events, "--do", "select:1", "--png", file.string()}).status, 0);
+    const RunResult run = Host({"--events", events, "--do", "select:1", "--png", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(run.out, ReadFile(file));
+}
+
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
-    if (!host::HasRenderer()) GTEST_SKIP() << "this build has no renderer (no cairo or pango)";
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
     RunResult run = Host(

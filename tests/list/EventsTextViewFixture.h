@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/CallLog.h"
+#include "host/core/Environment.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -127,6 +128,7 @@ protected:
         host::EventBuffer::Instance().Clear();
         host::UIQueue::Instance().Pump();
         host::ClearMessageBoxes();
+        host::SetUITextSize(host::kDefaultUITextSize);
         host::CallLog::Clear();
     }
 

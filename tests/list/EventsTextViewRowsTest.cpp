@@ -1,4 +1,6 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <climits>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -62,6 +64,17 @@ TEST_F(EventsTextViewTest, RowsFollowTheBufferOrderUnderEachFilter) {
         EXPECT_EQ(Calls("RemoveAllRows"), 1u);
         EXPECT_EQ(Helper().EventCount(), 8u);
     }
+}
+
+// Events announced before the list existed are shown by its creation alone.
+TEST_F(EventsTextViewTest, AListOpenedOnAFullBufferShowsItsEvents) {
+    SetEvents({MakeEvent(1, u"a"), MakeEvent(3, u"b"), MakeEvent(2, u"c")});
+    OpenList();
+    ASSERT_EQ(host::UIQueue::Instance().Pending(), 0u);
+    EXPECT_EQ(Helper().RowMap(), "0:0 1:1 2:2");
+    Paint();
+    EXPECT_EQ(Shown(),
+              "0:icon|12/31/24 23:59:07|a 1:icon|12/31/24 23:59:07|b 2:icon|12/31/24 23:59:07|c");
 }
 
 TEST_F(EventsTextViewTest, SettingTheFilterAloneChangesNothingVisible) {
@@ -232,6 +245,34 @@ TEST_F(EventsTextViewTest, ColumnsAreSizedAtTheFirstPaintAfterEachRebuild) {
     }
 }
 
+// The UI text size decides the font the columns are measured with: at a size the supplier has no
+// font for nothing is measured; small enough, the time sample is narrower than the floor.
+TEST_F(EventsTextViewTest, WithoutAFontNothingIsSizedAndASmallTimeKeepsTheFloor) {
+    OpenList();
+    SetEvents({MakeEvent(1, u"a text far wider than the seventy units of the floor")});
+    Paint();
+    const std::vector<float> sized = TreeDriver::ColumnWidths(Tree());
+    ASSERT_GT(sized[1], 70.0f);
+    ASSERT_GT(sized[2], 70.0f);
+
+    host::SetUITextSize(0);
+    SetEvents({MakeEvent(1, u"a")});
+    Paint();
+    EXPECT_EQ(TreeDriver::ColumnWidths(Tree()), sized);
+    EXPECT_FALSE(Helper().ColumnWidthsDirty());
+
+    host::SetUITextSize(4);
+    UString sample = Nelvara::FormatEventTime(boost::posix_time::microsec_clock::local_time());
+    sample += u'\t';
+    const auto small = host::DrawSupplier::Default()->MakeFont(GetFontName(0), 0, 4);
+    ASSERT_NE(small, nullptr);
+    ASSERT_LT(small->MeasureText(sample), 70.0f);
+    SetEvents({MakeEvent(1, u"a")});
+    Paint();
+    EXPECT_EQ(TreeDriver::ColumnWidths(Tree()),
+              (std::vector<float>{UI_MultiColumnTree::kFirstColumnWidth, 70.0f, 70.0f}));
+}
+
 TEST_F(EventsTextViewTest, PreferredHeightHasRoomForAtLeastTwoRowsAndTheHeader) {
     struct Case {
         int filter;
@@ -252,6 +293,35 @@ TEST_F(EventsTextViewTest, PreferredHeightHasRoomForAtLeastTwoRowsAndTheHeader) 
                                              MakeEvent(3, u"e"));
         SetEvents(events);
         EXPECT_EQ(List().GetPreferredHeight(), c.height);
+    }
+}
+
+// Near the top of int: the panel adds 8 to the list's height, and the sum must still be an int.
+TEST(EventsTextViewHeightTest, PreferredHeightStopsEightShortOfTheTopOfInt) {
+    struct Case {
+        std::size_t records;
+        int rowHeight;
+        int headerHeight;
+        int height;
+    };
+    const Case cases[] = {
+        {0, 18, 20, 56},
+        {3, 18, 0, 54},
+        // 119304646 rows of 18 are 2147483628.
+        {119'304'646, 18, 10, INT_MAX - 9},
+        {119'304'646, 18, 11, INT_MAX - 8},
+        {119'304'646, 18, 12, INT_MAX - 8},
+        {119'304'647, 18, 20, INT_MAX - 8},
+        // More records than an int counts, and the largest row and header.
+        {std::numeric_limits<std::size_t>::max(), 18, 20, INT_MAX - 8},
+        {std::size_t{INT_MAX}, INT_MAX, INT_MAX, INT_MAX - 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " x " + std::to_string(c.rowHeight) + " + " +
+                     std::to_string(c.headerHeight));
+        EXPECT_EQ(
+            EventsTextViewTestHelper::PreferredHeightFor(c.records, c.rowHeight, c.headerHeight),
+            c.height);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     bool ColumnWidthsDirty() const { return view.columnWidthsDirty; }
     std::size_t EventCount() const { return view.events.size(); }
 
+    static int PreferredHeightFor(std::size_t records, int rowHeight, int headerHeight) {
+        return EventsTextView::PreferredHeightFor(records, rowHeight, headerHeight);
+    }
+
     // The row-to-event map in tree order, "row:event" pairs: "0:0 1:2". A row its tree has let
     // go shows as -1.
     std::string RowMap() const {

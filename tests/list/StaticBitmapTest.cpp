@@ -76,6 +76,8 @@ TEST(StaticBitmapTest, CentresTheImageLeavingABandOnTheRight) {
         {45.5f, 16, 16, 16, "image@4,0 text"},
         // 36 - 20 is not greater than 16.
         {36, 16, 16, 16, "image@0,0 text"},
+        // Wider than the image, narrower than the image and the band.
+        {30, 16, 16, 16, "image@0,0 text"},
         // 1.9 truncates to 1, halved to 0.
         {60, 17.9f, 16, 16, "image@12,0 text"},
         // An image larger than the view starts at the corner and is not clipped here.

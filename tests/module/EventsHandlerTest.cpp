@@ -170,6 +170,8 @@ TEST_F(EventsHandlerTest, TheTagIsOneObjectReadingEvents) {
     EXPECT_EQ(&other->GetHandlerTag(), &tag) << "module-wide";
 }
 
+// Each panel is created in its frame under the handler's id and the title of the moment, and
+// made the active tab.
 TEST_F(EventsHandlerTest, TheTitleIsLookedUpAfreshForTheWindowAndEachPanel) {
     host::LoadCatalogueText("$$$/Vorentas/Handlers/Events/Events=Ereignisse\n");
     auto handler = Make();
@@ -180,8 +182,15 @@ TEST_F(EventsHandlerTest, TheTitleIsLookedUpAfreshForTheWindowAndEachPanel) {
     WorkspaceFrame frame(400, 200);
     for (const std::string title : {"Journal", "Protokoll"}) {
         host::LoadCatalogueText("$$$/Vorentas/Handlers/Events/Events=" + title + "\n");
-        TabView* panel = handler->CreateTabView(&frame);
+        TabView* panel = nullptr;
+        const auto calls = Recorded([&] { panel = handler->CreateTabView(&frame); });
         ASSERT_NE(panel, nullptr);
+        const auto created = Find(calls, "TabView::Create(");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(calls[created[0]].ToString(),
+                  "TabView::Create(view=" + host::ObjectName(panel) +
+                      ", handlerID=" + host::ToUTF8(kEventsHandlerID) + ", title=" + title +
+                      ", frame=" + host::ObjectName(&frame) + ", activate=true)");
         EXPECT_EQ(host::ToUTF8(panel->GetTitle()), title);
         EXPECT_EQ(panel->GetHandlerID(), kEventsHandlerID);
         EXPECT_EQ(frame.GetTabView(), panel);

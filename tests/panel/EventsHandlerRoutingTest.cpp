@@ -35,13 +35,15 @@ protected:
     void TearDown() override { paneltest::ResetHost(); }
 };
 
+// The host's base answers true for its own help command only, so its answer is seen to come back.
 TEST_F(EventsHandlerRoutingTest, NavigationCommandsReachTheirOperationsAndTheRestTheBase) {
     const struct {
         int id;
         const char* routedTo;
     } cases[] = {
-        {11310, nullptr}, {11311, "find"},     {11312, nullptr}, {11915, nullptr},
-        {11916, "next"},  {11917, "previous"}, {11918, nullptr}, {15001, nullptr},
+        {11310, nullptr}, {11311, "find"},  {11312, nullptr},
+        {11915, nullptr}, {11916, "next"},  {11917, "previous"},
+        {11918, nullptr}, {15001, nullptr}, {kShowHelpCommand, nullptr},
     };
     NotingHandler handler;
     for (const auto& c : cases) {
@@ -55,7 +57,8 @@ TEST_F(EventsHandlerRoutingTest, NavigationCommandsReachTheirOperationsAndTheRes
             host::CallLog::StopRecording();
 
             const bool routedAndTaken = c.routedTo && answer;
-            EXPECT_EQ(handled, routedAndTaken) << "the host's default answers false";
+            const bool baseAnswer = c.id == kShowHelpCommand;
+            EXPECT_EQ(handled, routedAndTaken || baseAnswer);
             EXPECT_EQ(handler.calls, c.routedTo
                                          ? std::vector<std::string>{std::string(c.routedTo) + " " +
                                                                     std::to_string(c.id)}

@@ -185,6 +185,24 @@ TEST_P(EventsViewHostTest, LayoutLimitsTheFilterRowAndKeepsTheButtonsAtTheRightE
     }
 }
 
+// At a UI text size the supplier has no font for, the label measures 0 and the filter row is
+// laid out from the margin, on creation and on every layout.
+TEST_F(EventsViewTest, WithoutAFontTheLabelTakesNoWidth) {
+    host::SetApplicationType(13);
+    host::SetUITextSize(0);
+    ASSERT_EQ(Font::GetFont(kFont_Normal)
+                  .CreateDrawFont(Workspace::Instance().GetPtr()->GetDrawSupplier(), 0),
+              nullptr);
+    Open(640, 240);
+    for (const char* when : {"created", "laid out"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(ToString(Helper().FilterLabel().GetRect()), "4,4,8,24");
+        EXPECT_EQ(ToString(Helper().FilterPopup().GetRect()), "8,4,158,24");
+        frame->Resize(600, 200);
+    }
+    EXPECT_EQ(ToString(Helper().List().GetRect()), "4,28,512,196");
+}
+
 TEST_P(EventsViewHostTest, FindCommandStatusAnswersOnlyTheFilterItems) {
     Open();
     for (int id : {11311, 15000, 15001, 15002, 15003, 15004, 15005, 15006, 15007}) {
@@ -345,6 +363,8 @@ TEST_F(EventsViewTest, ObeyCommandHandlesExactlyThePanelCommands) {
         {15005, true, "TextPopup::GetCurrentSelectionCommandID GetEventBuffer"},
         {15006, true, "TextPopup::GetCurrentSelectionCommandID GetEventBuffer"},
         {15007, false, ""},
+        // The host's base would take this one; the panel does not ask it.
+        {kShowHelpCommand, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -2,6 +2,8 @@
 // turn, once and from then on; after each failed run the host must get back everything it lent.
 #include <gtest/gtest.h>
 
+#include "tests/HostTestSupport.h"
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -30,27 +32,21 @@
 #include "module/EventsHandler.h"
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
-#include "tests/HostTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
 
-enum class Outcome { Completed, Null, HostError, BadAlloc, OtherException, Terminated };
+enum class Outcome { Completed, Null, HostError, BadAlloc, LoadError, OtherException, Terminated };
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Completed:
-            return "completed";
-        case Outcome::Null:
-            return "null";
-        case Outcome::HostError:
-            return "HostError";
-        case Outcome::BadAlloc:
-            return "bad_alloc";
-        case Outcome::OtherException:
-            return "other exception";
-        case Outcome::Terminated:
-            return "terminated";
+        case Outcome::Completed: return "completed";
+        case Outcome::Null: return "null";
+        case Outcome::HostError: return "HostError";
+        case Outcome::BadAlloc: return "bad_alloc";
+        case Outcome::LoadError: return "ModuleLoadError";
+        case Outcome::OtherException: return "other exception";
+        case Outcome::Terminated: return "terminated";
     }
     return "?";
 }
@@ -80,6 +76,7 @@ void ReportEvents() {
         MakeEvent(9, u"unknown severity code", u""),
     });
 }
+
 
 // Everything a scenario builds, and its tear-down in the order the host uses.
 struct World {
@@ -124,8 +121,8 @@ struct Scenario {
     const char* name;
     std::function<void(World&)> prepare;
     std::function<Outcome(World&)> run;
-    // Load failures happen in a static initialiser, which ends the process: such runs go in a
-    // child process of their own, and so does every run of the scenario, for the same start.
+    // A library's load-time setup runs once per process: such runs go in a child process of
+    // their own, and so does every run of the scenario, for the same start.
     bool isolated = false;
     // Failure points up to these fall in the library's load.
     std::uint64_t loadCalls = 0;
@@ -150,6 +147,8 @@ Outcome Guarded(const std::function<Outcome()>& body) {
         return body();
     } catch (const host::HostError&) {
         return Outcome::HostError;
+    } catch (const host::ModuleLoadError&) {
+        return Outcome::LoadError;
     } catch (const std::bad_alloc&) {
         return Outcome::BadAlloc;
     } catch (...) {
@@ -185,11 +184,13 @@ void CompareWithBaseline(const HostState& before, std::vector<std::string>& prob
     const HostState after = Capture();
     if (after.allocation.liveBlocks != before.allocation.liveBlocks ||
         after.allocation.liveBytes != before.allocation.liveBytes) {
-        problems.push_back(
-            "allocator: " +
-            std::to_string(after.allocation.liveBlocks - before.allocation.liveBlocks) +
-            " blocks, " + std::to_string(after.allocation.liveBytes - before.allocation.liveBytes) +
-            " bytes left");
+        problems.push_back("allocator: " +
+                           std::to_string(after.allocation.liveBlocks -
+                                          before.allocation.liveBlocks) +
+                           " blocks, " +
+                           std::to_string(after.allocation.liveBytes -
+                                          before.allocation.liveBytes) +
+                           " bytes left");
     }
     const auto adds = after.refs.adds - before.refs.adds;
     const auto releases = after.refs.releases - before.refs.releases;
@@ -223,13 +224,13 @@ struct RunResult {
 RunResult RunHere(const Scenario& s, const Failure& failure) {
     RunResult result;
     const HostState before = Capture();
+    const std::size_t registeredBefore = host::Registry::Instance().Count();
     World w;
     s.prepare(w);
 
     const std::uint64_t calls0 = host::CallLog::FailableCallCount();
     const std::uint64_t attempts0 = host::AllocatorControl::Stats().allocations;
-    if (failure.kind == FailureKind::Call)
-        host::CallLog::FailCall(failure.point, failure.everyAfter);
+    if (failure.kind == FailureKind::Call) host::CallLog::FailCall(failure.point, failure.everyAfter);
     if (failure.kind == FailureKind::Allocation) {
         host::AllocatorControl::FailAllocation(failure.point, failure.everyAfter);
     }
@@ -241,6 +242,28 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     result.expectNull = failure.kind == FailureKind::Allocation && w.ownMemoryAttempt != 0 &&
                         attempts0 + failure.point == w.ownMemoryAttempt;
 
+    // A load that failed leaves nothing registered, and its library went with it: loading it
+    // again runs its setup afresh and registers both factories.
+    if (result.outcome == Outcome::LoadError) {
+        if (host::Registry::Instance().Count() != registeredBefore) {
+            result.problems.push_back(
+                "the failed load left " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
+        }
+        const Outcome again = Guarded([&] {
+            w.library = std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+            return Outcome::Completed;
+        });
+        if (again != Outcome::Completed ||
+            host::Registry::Instance().Count() != registeredBefore + 2) {
+            result.problems.push_back(
+                std::string("loading again after the failure: ") + OutcomeName(again) + ", " +
+                std::to_string(host::Registry::Instance().Count() - registeredBefore) +
+                " registrations");
+        }
+    }
+
     // What is left after a failure must still work: a report, its announcement and a paint.
     if (failure.kind != FailureKind::None && w.frame) {
         const Outcome after = Guarded([&] {
@@ -250,9 +273,8 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
             return Outcome::Completed;
         });
         if (after != Outcome::Completed) {
-            result.problems.push_back(
-                std::string("the panel left behind failed to rebuild and paint: ") +
-                OutcomeName(after));
+            result.problems.push_back(std::string("the panel left behind failed to rebuild and paint: ") +
+                                      OutcomeName(after));
         }
     }
     TearDown(w, result.problems);
@@ -306,15 +328,19 @@ RunResult RunInChild(const Scenario& s, const Failure& failure) {
         {request});
 
     RunResult result;
-    const std::size_t marker = child.out.find(std::string(kResultMarker) + "\n");
-    if (child.status != 0 || marker == std::string::npos) {
+    const std::string marker = std::string(kResultMarker) + "\n";
+    const std::size_t at = child.out.find(marker);
+    if (child.status != 0 || at == std::string::npos) {
         result.outcome = Outcome::Terminated;
         return result;
     }
     std::vector<std::string> lines;
-    for (std::size_t start = marker + std::string(kResultMarker).size() + 1, end;
+    for (std::size_t start = at + marker.size(), end;
          (end = child.out.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(child.out.substr(start, end - start));
+        // Standard output in text mode ends Windows lines with "\r\n".
+        std::string line = child.out.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
     }
     if (lines.size() < 4) {
         result.outcome = Outcome::Terminated;
@@ -333,12 +359,12 @@ RunResult Run(const Scenario& s, const Failure& failure) {
 }
 
 // What the design says the host sees for a failure: null where a factory found no memory for
-// its object, the end of the process where the failure hit a static initialiser at load, and
-// otherwise the very exception that the host call or the allocator raised.
+// its object, the loader's ModuleLoadError where the failure hit the library's load-time setup,
+// and otherwise the very exception that the host call or the allocator raised.
 Outcome Expected(const Scenario& s, const Failure& failure, const RunResult& r) {
     if (r.expectNull) return Outcome::Null;
     if (failure.point <= (failure.kind == FailureKind::Call ? s.loadCalls : s.loadAllocations)) {
-        return Outcome::Terminated;
+        return Outcome::LoadError;
     }
     return failure.kind == FailureKind::Call ? Outcome::HostError : Outcome::BadAlloc;
 }
@@ -366,7 +392,8 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             for (std::uint64_t point = 1; point <= points; ++point) {
                 const Failure failure{kind, point, everyAfter};
                 const RunResult r = Run(s, failure);
-                const Outcome expected = neverThrows ? Outcome::Completed : Expected(s, failure, r);
+                const Outcome expected =
+                    neverThrows ? Outcome::Completed : Expected(s, failure, r);
                 EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(expected)))
                     << s.name << ", " << failure.ToString();
                 EXPECT_TRUE(r.problems.empty()) << s.name << ", " << failure.ToString() << ": "
@@ -374,11 +401,10 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             }
         }
     }
-    std::printf(
-        "[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
-        "and from then on\n",
-        s.name, static_cast<unsigned long long>(figures.calls),
-        static_cast<unsigned long long>(figures.allocations));
+    std::printf("[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
+                "and from then on\n",
+                s.name, static_cast<unsigned long long>(figures.calls),
+                static_cast<unsigned long long>(figures.allocations));
     return figures;
 }
 
@@ -446,8 +472,8 @@ TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {
                [](World& w) { w.project = host::Project::Create("sweep"); },
                [](World& w) {
                    w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
-                   w.handler =
-                       Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(w.project));
+                   w.handler = Nelvara::CreateHandler(kEventsHandlerID,
+                                                      InterfaceRef<IProject>(w.project));
                    return w.handler ? Outcome::Completed : Outcome::Null;
                }};
     const SweepFigures figures = Sweep(s);

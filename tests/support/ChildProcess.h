@@ -20,6 +20,10 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
                   const std::string& stdinText = "",
                   const std::vector<std::string>& environment = {});
 
+// Whether this platform has a POSIX shell at /bin/bash, for what only a shell gives a program:
+// standard output to /dev/full, or into a pipe that is closed early.
+bool HasPosixShell();
+
 // The running test program.
 std::filesystem::path SelfPath();
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cwctype>
 #include <fstream>
 #include <sstream>
 
@@ -46,17 +47,30 @@ std::wstring Quote(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-// This process's environment with the extra entries after it, as CreateProcessW takes it.
+// The name of an environment entry, upper-cased, as Windows compares names.
+std::wstring EntryName(const std::wstring& entry) {
+    std::wstring name = entry.substr(0, entry.find(L'=', 1));
+    for (wchar_t& c : name) c = towupper(c);
+    return name;
+}
+
+// This process's environment with the extra entries in place of those of the same names, as
+// CreateProcessW takes it.
 std::wstring EnvironmentBlock(const std::vector<std::string>& extra) {
+    std::vector<std::wstring> entries;
+    for (const std::string& entry : extra) entries.push_back(Wide(entry));
     std::wstring block;
     wchar_t* own = GetEnvironmentStringsW();
     for (const wchar_t* entry = own; entry && *entry; entry += wcslen(entry) + 1) {
+        bool replaced = false;
+        for (const std::wstring& added : entries) replaced |= EntryName(added) == EntryName(entry);
+        if (replaced) continue;
         block += entry;
         block += L'\0';
     }
     if (own) FreeEnvironmentStringsW(own);
-    for (const std::string& entry : extra) {
-        block += Wide(entry);
+    for (const std::wstring& entry : entries) {
+        block += entry;
         block += L'\0';
     }
     block += L'\0';
@@ -120,6 +134,8 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
     return run;
 }
+
+bool HasPosixShell() { return false; }
 
 fs::path SelfPath() {
     std::wstring buffer(MAX_PATH, L'\0');

@@ -1,17 +1,17 @@
-#include "host/draw/Renderer.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "PixelTestUtil.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/DC.h"
 #include "host/draw/Font.h"
 #include "host/draw/Inkvane.h"
+#include "host/draw/Renderer.h"
+#include "host/draw/TextShaper.h"
 
 namespace {
 
@@ -95,4 +95,33 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
 
     EXPECT_THROW(host::WritePNG(image, "/nonexistent-dir/out.png"), std::runtime_error);
     EXPECT_THROW(host::WritePNG(host::Image{}, path.string()), std::runtime_error);
+}
+
+// A text of a mebibyte draws as its start does: the pixels under its first 200 characters are
+// those of the same text cut to 200 characters.
+TEST(RendererTest, AHugeTextDrawsItsStartExactly) {
+    std::u16string huge;
+    const std::u16string words =
+        u"Render failed, layer 3: codec \u00e9t\u00e9 \u65e5\u672c cache; ";
+    while (huge.size() < (std::size_t{1} << 20)) huge += words;
+    const std::u16string cut = huge.substr(0, 200);
+    const host::FontSpec font = Font::GetFont(kFont_Normal).Spec();
+    const auto render = [&](const std::u16string& text) {
+        Inkvane context(nullptr, {0, 0, 1400, 24});
+        context.DrawText(UString(text.begin(), text.end()), {2, 4}, font, {0, 0, 0});
+        return host::RenderToImage(context, 1400, 24);
+    };
+    const host::Image whole = render(huge), start = render(cut);
+    const int width = static_cast<int>(host::TextShaper::For(font)->MeasureUTF16(cut));
+    ASSERT_GT(width, 600);
+    ASSERT_LT(width, 1390);
+    int inked = 0;
+    for (int y = 0; y < 24; ++y) {
+        // The last glyph's right edge may touch the next character's pixels.
+        for (int x = 0; x < width - 2; ++x) {
+            ASSERT_EQ(whole.At(x, y), start.At(x, y)) << "at " << x << "," << y;
+            inked += Unpack(start.At(x, y)).a > 96;
+        }
+    }
+    EXPECT_GT(inked, 500);
 }

@@ -55,4 +55,29 @@ TEST(TextShaperTest, LatinWidthAgreesWithTheLaidOutLine) {
     EXPECT_GT(summed, 300.0f);
 }
 
+// A text longer than anything a cell can show is measured by its shaped prefix alone; a pair at
+// the prefix's end is kept whole or left out whole.
+TEST(TextShaperTest, LongTextsMeasureAsTheirPrefix) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 11.0f, false});
+    constexpr std::size_t n = host::TextShaper::kShapedPrefix;
+    const std::u16string prefix = [] {
+        std::u16string text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+        return text;
+    }();
+    const std::u16string longer = prefix + std::u16string(1 << 20, u'W');
+    EXPECT_EQ(shaper->MeasureUTF16(longer), shaper->MeasureUTF16(prefix));
+    EXPECT_GT(shaper->MeasureUTF16(prefix), shaper->MeasureUTF16(prefix.substr(0, n - 1)));
+    EXPECT_EQ(host::TextShaper::ShapedPrefix(longer).size(), n);
+    EXPECT_EQ(host::TextShaper::ShapedPrefix(prefix).size(), n);
+
+    // A pair across the boundary stays out; one ending at it stays in.
+    std::u16string across = prefix.substr(0, n - 1) + u"\U0001F600" + u"tail";
+    EXPECT_EQ(host::TextShaper::ShapedPrefix(across).size(), n - 1);
+    std::u16string within = prefix.substr(0, n - 2) + u"\U0001F600" + u"tail";
+    EXPECT_EQ(host::TextShaper::ShapedPrefix(within).size(), n);
+    // What is ellipsized to fit is never more than the prefix.
+    EXPECT_EQ(shaper->Ellipsize(longer, 1e9f).size(), n);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <variant>
@@ -23,6 +23,8 @@ using RowPtr = UI_MultiColumnTree::RowPtr;
 constexpr float kRowHeight = 18;
 constexpr float kHeaderHeight = UI_MultiColumnTreeHeaderRow::kDesiredHeight;
 constexpr std::size_t kRowsInView = 5;
+// The three columns and a vertical scrollbar fit side by side, so no horizontal bar takes a row.
+constexpr float kTreeWidth = 240 + UI_MultiColumnTree::kScrollbarThickness;
 const Flags<unsigned char> kPlain{};
 const Flags<unsigned char> kShift{kModifierShift};
 const Flags<unsigned char> kControl{kModifierControl};
@@ -40,7 +42,7 @@ protected:
         tree.reset(new UI_MultiColumnTree(3, kRowHeight));
         tree->Init(0);
         header.reset(new UI_MultiColumnTreeHeaderRow(tree));
-        tree->UI_SetLocalRectF({0, 0, 240, kHeaderHeight + kRowHeight * kRowsInView});
+        tree->UI_SetLocalRectF({0, 0, kTreeWidth, kHeaderHeight + kRowHeight * kRowsInView});
         tree->UI_Show(true);
         tree->SetRowVisibilityChangedCallback(
             boost::make_shared<UI_MultiColumnTree::RowVisibilityChangedCallback>(
@@ -121,7 +123,7 @@ TEST_F(UI_MultiColumnTreeTest, PaintingReportsRowsThatCameIntoView) {
 }
 
 TEST_F(UI_MultiColumnTreeTest, APartlyShownRowIsInView) {
-    tree->UI_SetLocalRectF({0, 0, 240, kHeaderHeight + kRowHeight * 2.5f});
+    tree->UI_SetLocalRectF({0, 0, kTreeWidth, kHeaderHeight + kRowHeight * 2.5f});
     Append(10);
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1 2");
@@ -161,7 +163,8 @@ TEST_F(UI_MultiColumnTreeTest, ScrollingIsClamped) {
         SCOPED_TRACE("rows " + std::to_string(c.rowCount) + " by " + std::to_string(c.scrollBy));
         tree->RemoveAllRows(false);
         Append(c.rowCount);
-        tree->UI_Layout();
+        // New rows keep the scroll position; each case starts at the top.
+        TreeDriver::ScrollToRow(*tree, 0);
         TreeDriver::ScrollBy(*tree, c.scrollBy);
         if (c.toRow != none) TreeDriver::ScrollToRow(*tree, c.toRow);
         EXPECT_EQ(TreeDriver::TopRow(*tree), c.top);
@@ -359,7 +362,7 @@ TEST_F(UI_MultiColumnTreeTest, ReadsCellContents) {
 
 TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     boost::intrusive_ptr<UI_Container> root(new UI_Container());
-    tree->UI_SetLocalRectF({10, 30, 250, 30 + kHeaderHeight + kRowHeight * 2.5f});
+    tree->UI_SetLocalRectF({10, 30, 10 + kTreeWidth, 30 + kHeaderHeight + kRowHeight * 2.5f});
     root->ChildPushBack(tree);
     for (int k = 0; k < 3; ++k)
         header->SetColumnName(header->GetColumnAt(k), host::FromUTF8("C" + std::to_string(k)));
@@ -377,7 +380,7 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     Inkvane context(nullptr, {0, 0, 400, 300});
     root->UI_Draw(&context);
 
-    const RectF treeRect{10, 30, 250, 30 + kHeaderHeight + kRowHeight * 2.5f};
+    const RectF treeRect{10, 30, 10 + kTreeWidth, 30 + kHeaderHeight + kRowHeight * 2.5f};
     std::vector<std::string> texts;
     bool highlighted = false;
     for (const auto& op : context.Ops()) {
@@ -407,7 +410,7 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     bool movedText = false;
     for (const auto& op : context.Ops()) {
         const auto* text = std::get_if<host::TextOp>(&op.op);
-        if (text && host::ToUTF8(text->text) == "C1") movedText = text->origin.x > 10 + 70;
+        if (text && host::ToUTF8(text->text) == "C1") movedText = text->origin.x >= 10 + 70;
     }
     EXPECT_TRUE(movedText);
 }
@@ -477,3 +480,164 @@ TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {
 }
 
 }  // namespace
+
+// Bars appear only when needed; each takes its thickness from the rows' viewport, and a vertical
+// bar can bring a horizontal one by narrowing the viewport below the columns' width.
+TEST_F(UI_MultiColumnTreeTest, ScrollbarsAppearWhenRowsOrColumnsDoNotFit) {
+    constexpr float kBar = UI_MultiColumnTree::kScrollbarThickness;
+    struct Case {
+        std::size_t rowCount;
+        float width;
+        bool vertical, horizontal;
+        std::size_t fullRows;  // whole rows the viewport shows
+    };
+    const Case cases[] = {
+        {5, 240, false, false, 5}, {6, 240, true, true, 4},  {6, kTreeWidth, true, false, 5},
+        {5, 200, true, true, 4},   {0, 200, false, true, 4}, {4, 200, false, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowCount) + " rows, width " + std::to_string(c.width));
+        tree->RemoveAllRows(false);
+        tree->UI_SetLocalRectF({0, 0, c.width, kHeaderHeight + kRowHeight * kRowsInView});
+        Append(c.rowCount);
+        tree->UI_Layout();
+        const auto bars = TreeDriver::Scrollbars(*tree);
+        EXPECT_EQ(bars.vertical, c.vertical);
+        EXPECT_EQ(bars.horizontal, c.horizontal);
+        const RectF view = TreeDriver::Viewport(*tree);
+        EXPECT_EQ(view.right, c.width - (c.vertical ? kBar : 0));
+        EXPECT_EQ(static_cast<std::size_t>(view.Height() / kRowHeight), c.fullRows);
+    }
+}
+
+TEST_F(UI_MultiColumnTreeTest, ThumbsFollowAndDriveTheScrollPosition) {
+    tree->UI_SetLocalRectF({0, 0, 200, kHeaderHeight + kRowHeight * kRowsInView});
+    Append(40);
+    tree->UI_Layout();
+    auto bars = TreeDriver::Scrollbars(*tree);
+    ASSERT_TRUE(bars.vertical && bars.horizontal);
+    EXPECT_EQ(bars.verticalThumb.top, bars.verticalTrack.top);
+    const float verticalRoom = bars.verticalTrack.Height() - bars.verticalThumb.Height();
+
+    // Dragged to the end of its track, the thumb shows the last rows; halfway, the middle.
+    TreeDriver::DragThumbTo(*tree, true, bars.verticalTrack.bottom);
+    const std::size_t maxTop = TreeDriver::TopRow(*tree);
+    EXPECT_EQ(maxTop, 40u - 4u);  // four whole rows fit above the horizontal bar
+    bars = TreeDriver::Scrollbars(*tree);
+    EXPECT_FLOAT_EQ(bars.verticalThumb.bottom, bars.verticalTrack.bottom);
+    TreeDriver::DragThumbTo(*tree, true, bars.verticalTrack.top + verticalRoom / 2);
+    EXPECT_NEAR(static_cast<double>(TreeDriver::TopRow(*tree)), maxTop / 2.0, 0.5);
+
+    // Sideways the columns scroll under the header and the rows, up to their right end.
+    const float columnsWidth = 240;
+    const float viewWidth = TreeDriver::Viewport(*tree).Width();
+    TreeDriver::DragThumbTo(*tree, false, bars.horizontalTrack.right);
+    EXPECT_FLOAT_EQ(TreeDriver::ScrollX(*tree), columnsWidth - viewWidth);
+    TreeDriver::ScrollXBy(*tree, -1000);
+    EXPECT_EQ(TreeDriver::ScrollX(*tree), 0);
+    TreeDriver::ScrollXBy(*tree, 25);
+    tree->UI_Layout();
+    const auto [first, last] = TreeDriver::VisibleRange(*tree);
+    ASSERT_LT(first, last);
+    EXPECT_EQ(rows[first]->GetCellView(1)->UI_GetLocalRectF(true).left,
+              UI_MultiColumnTree::kFirstColumnWidth - 25);
+}
+
+TEST_F(UI_MultiColumnTreeTest, PointsFindRowsOnlyInTheRowsViewport) {
+    Append(8);
+    TreeDriver::ScrollToRow(*tree, 2);
+    struct Case {
+        PointT<float> point;
+        long row;
+    };
+    const Case cases[] = {
+        {{5, kHeaderHeight / 2}, -1},  // the header
+        {{5, kHeaderHeight + 1}, 2},   // the top row in view
+        {{5, kHeaderHeight + kRowHeight * 2 + 3}, 4},
+        {{kTreeWidth - 3, kHeaderHeight + 1}, -1},                // the vertical bar
+        {{5, kHeaderHeight + kRowHeight * kRowsInView + 5}, -1},  // below the tree
+    };
+    for (const Case& c : cases) EXPECT_EQ(TreeDriver::RowAtPoint(*tree, c.point), c.row);
+    EXPECT_EQ(TreeDriver::RowRect(*tree, 3), (RectF{0, kHeaderHeight + kRowHeight, kTreeWidth - 12,
+                                                    kHeaderHeight + 2 * kRowHeight}));
+
+    // Below the last row there is room when the rows do not fill the view.
+    tree->RemoveAllRows(false);
+    Append(2);
+    tree->UI_Layout();
+    EXPECT_EQ(TreeDriver::RowAtPoint(*tree, {5, kHeaderHeight + kRowHeight * 3}), 2);
+}
+
+// A rebuild keeps the scroll position; a view showing the last row keeps showing the last row,
+// as a log view does, and one scrolled away from it stays where it was.
+TEST_F(UI_MultiColumnTreeTest, RebuildsKeepThePositionAndFollowTheEnd) {
+    const auto rebuild = [this](std::size_t count) {
+        rows.clear();
+        tree->RemoveAllRows(false);
+        Append(count);
+        tree->UI_Layout();
+        return TreeDriver::TopRow(*tree);
+    };
+    Append(20);
+    TreeDriver::ScrollToRow(*tree, 7);
+    EXPECT_EQ(rebuild(30), 7u);
+    TreeDriver::ScrollBy(*tree, 1000);
+    EXPECT_EQ(rebuild(40), 35u);
+    EXPECT_EQ(rebuild(41), 36u);
+    TreeDriver::ScrollBy(*tree, -1);
+    EXPECT_EQ(rebuild(50), 35u);
+    // Fewer rows than the kept position clamps it, and the view is at the end again.
+    EXPECT_EQ(rebuild(10), 5u);
+    EXPECT_EQ(rebuild(12), 7u);
+    // Rows that fit the view are at its end too.
+    EXPECT_EQ(rebuild(3), 0u);
+    EXPECT_EQ(rebuild(9), 4u);
+}
+
+TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
+    using Move = UI_MultiColumnTree::Move;
+    Append(20);
+    tree->UI_Layout();
+    struct Step {
+        Move move;
+        bool extend;
+        const char* selected;
+        std::size_t top;
+    };
+    const Step steps[] = {
+        {Move::Down, false, "0", 0},  // no current row yet: the top row in view
+        {Move::Down, false, "1", 0},
+        {Move::Down, true, "1 2", 0},
+        {Move::PageDown, true, "1 2 3 4 5 6 7", 3},
+        {Move::Up, false, "6", 3},
+        {Move::End, false, "19", 15},
+        {Move::Home, true, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19", 0},
+        {Move::PageDown, false, "5", 1},
+        {Move::PageUp, false, "0", 0},
+        {Move::Up, false, "0", 0},
+    };
+    for (const Step& step : steps) {
+        TreeDriver::MoveCursor(*tree, step.move, step.extend);
+        EXPECT_EQ(Selected(), step.selected);
+        EXPECT_EQ(TreeDriver::TopRow(*tree), step.top) << Selected();
+    }
+
+    // Enter is a double click on the current row while it is selected.
+    int doubleClicked = -1;
+    tree->SetRowDoubleClickedCallback(
+        boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
+            [&](const RowPtr& row, const PointT<float>&, Flags<unsigned char>, unsigned long) {
+                doubleClicked = static_cast<int>(TreeDriver::RowIndex(*row));
+            }));
+    TreeDriver::Activate(*tree);
+    EXPECT_EQ(doubleClicked, 0);
+    doubleClicked = -1;
+    TreeDriver::ClickRow(*tree, 0, kControl);
+    TreeDriver::Activate(*tree);
+    EXPECT_EQ(doubleClicked, -1);
+    // After a rebuild no row is current, and Enter does nothing.
+    tree->RemoveAllRows(false);
+    Append(3);
+    TreeDriver::Activate(*tree);
+    EXPECT_EQ(doubleClicked, -1);
+}

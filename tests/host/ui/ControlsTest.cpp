@@ -91,7 +91,9 @@ TEST_F(ControlsTest, PopupSelectsThenSendsAndEmptyPopupReportsZero) {
     popup.AddItem(u"Show all", 15003);
     popup.AddItem(u"Warning", 15006);
     popup.AddItem(u"Error", 15005);
-    EXPECT_EQ(popup.GetCurrentSelectionCommandID(), 15003) << "the first item is current";
+    EXPECT_EQ(popup.GetCurrentSelectionCommandID(), 0) << "nothing is current until told";
+    EXPECT_EQ(popup.GetCurrentIndex(), -1);
+    EXPECT_TRUE(TextsDrawn().empty());
 
     popup.SetCurrentSelectionByCommandID(15005);
     EXPECT_EQ(popup.GetCurrentSelectionCommandID(), 15005);

@@ -40,6 +40,7 @@ TEST_F(HandlerTest, HandlerKeepsOneProjectReferenceAndDefaultsDecline) {
         EXPECT_FALSE(handler->OnSelectNextPanel(Command(11916)));
         EXPECT_FALSE(handler->OnSelectPreviousPanel(Command(11917)));
         EXPECT_FALSE(handler->ObeyCommand(Command(11311)));
+        EXPECT_TRUE(handler->ObeyCommand(Command(kShowHelpCommand))) << "the framework's own";
         bool enabled = false;
         bool checked = false;
         MenuMark mark = kMenuMark_None;
@@ -53,10 +54,10 @@ TEST_F(HandlerTest, HandlerKeepsOneProjectReferenceAndDefaultsDecline) {
     project->Release();
 
     const auto names = host::CallLog::Names();
-    EXPECT_EQ(names, (std::vector<std::string>{"Handler::Handler", "Handler::OnSelectFindBox",
-                                               "Handler::OnSelectNextPanel",
-                                               "Handler::OnSelectPreviousPanel",
-                                               "CommandHandler::ObeyCommand"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Handler::Handler", "Handler::OnSelectFindBox",
+                         "Handler::OnSelectNextPanel", "Handler::OnSelectPreviousPanel",
+                         "CommandHandler::ObeyCommand", "CommandHandler::ObeyCommand"}));
 }
 
 TEST_F(HandlerTest, FailingConstructionLeavesNoReferenceOrMemory) {

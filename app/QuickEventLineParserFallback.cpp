@@ -1,0 +1,15 @@
+#include "app/QuickEventLineParser.h"
+
+// The build without a fast JSON parser: every line goes to EventLineParser.
+namespace app {
+
+struct QuickEventLineParser::Impl {};
+
+QuickEventLineParser::QuickEventLineParser() : impl(nullptr) {}
+QuickEventLineParser::~QuickEventLineParser() = default;
+
+bool QuickEventLineParser::TryParse(std::string_view, ReportedEvent&) {
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+// What the program needs of the operating system for its outputs, the same on every platform.
+// One source per platform implements it.
+class ProcessIO {
+public:
+    // A write to a closed pipe fails with an error, instead of ending the process.
+    static void IgnoreBrokenPipe();
+    // Standard output carries bytes as they are (a PNG), with no line-end translation.
+    static void UseBinaryStandardOutput();
+    // Opens path, an existing device, pipe or file, for writing in binary as it is; null with
+    // errno set when it cannot.
+    static std::FILE* OpenForWriting(const std::string& path);
+    // Creates path, which must not exist yet, for writing in binary; null with errno set when
+    // it cannot. Where the platform has file modes, the new file takes those of modeOf, when
+    // that is an existing file.
+    static std::FILE* CreateNew(const std::string& path, const std::string& modeOf);
+    // Puts from in the place of to, at once; false with errno set when it cannot.
+    static bool Replace(const std::string& from, const std::string& to);
+};
+
+}  // namespace app

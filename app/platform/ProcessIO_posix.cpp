@@ -1,0 +1,39 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/platform/ProcessIO.h"
+
+namespace app {
+
+void ProcessIO::IgnoreBrokenPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void ProcessIO::UseBinaryStandardOutput() {}
+
+std::FILE* ProcessIO::OpenForWriting(const std::string& path) {
+    return std::fopen(path.c_str(), "wb");
+}
+
+std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string& modeOf) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    // A file written over keeps its permissions.
+    struct stat existing;
+    if (::stat(modeOf.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+bool ProcessIO::Replace(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace app

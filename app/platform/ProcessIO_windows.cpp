@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "app/platform/ProcessIO.h"
+
+namespace app {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+}  // namespace
+
+// Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
+void ProcessIO::IgnoreBrokenPipe() {}
+
+void ProcessIO::UseBinaryStandardOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+std::FILE* ProcessIO::OpenForWriting(const std::string& path) {
+    return _wfopen(Wide(path).c_str(), L"wb");
+}
+
+std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string&) {
+    const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
+}
+
+bool ProcessIO::Replace(const std::string& from, const std::string& to) {
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+
+}  // namespace app

@@ -1,8 +1,0 @@
-#include "host/core/StandardOutput.h"
-
-namespace host {
-
-// POSIX streams have no text mode.
-void MakeStandardOutputBinary() {}
-
-}  // namespace host

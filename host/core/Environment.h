@@ -21,7 +21,7 @@ HOST_API void SetPrimaryLanguageID(LanguageID language);
 // The user's UI text size: the size of the toolkit's fonts and of the text its controls draw by
 // default. A size that is not positive leaves the drawing supplier no font to make.
 constexpr float kDefaultUITextSize = 12.0f;
-float UITextSize();
-void SetUITextSize(float size);
+HOST_API float UITextSize();
+HOST_API void SetUITextSize(float size);
 
 }  // namespace host

@@ -37,6 +37,6 @@ HOST_API Image ReadPNG(const std::string& path);
 // stop. Returns false when write stopped it. Throws std::bad_alloc when memory runs out and
 // std::runtime_error for an image that cannot be encoded.
 HOST_API bool EncodePNG(const Image& image,
-               const std::function<bool(const unsigned char*, std::size_t)>& write);
+                        const std::function<bool(const unsigned char*, std::size_t)>& write);
 
 }  // namespace host

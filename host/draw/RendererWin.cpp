@@ -24,4 +24,8 @@ Image ReadPNG(const std::string&) {
     throw NoRendererError();
 }
 
+bool EncodePNG(const Image&, const std::function<bool(const unsigned char*, std::size_t)>&) {
+    throw NoRendererError();
+}
+
 }  // namespace host

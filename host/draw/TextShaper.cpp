@@ -23,11 +23,9 @@ std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
     return shaper;
 }
 
-
 float TextShaper::Advance(char32_t codePoint) const {
     return static_cast<float>(AdvanceUnits(codePoint)) / kUnitsPerViewUnit;
 }
-
 
 std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     // Surrogates stay out of the table, so that the fast loops never take one for a character.
@@ -42,7 +40,6 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     return units;
 }
 
-
 std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept {
     if (text.size() <= kShapedPrefix) return text;
     const char16_t last = text[kShapedPrefix - 1];
@@ -50,7 +47,6 @@ std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept 
                             text[kShapedPrefix] <= 0xDFFF;
     return text.substr(0, splitsPair ? kShapedPrefix - 1 : kShapedPrefix);
 }
-
 
 UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
     const std::u16string_view text = ShapedPrefix(whole);
@@ -74,7 +70,6 @@ UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
     fitted.push_back(kEllipsis);
     return fitted;
 }
-
 
 float TextShaper::MeasureUTF16(std::u16string_view whole) const {
     const std::u16string_view text = ShapedPrefix(whole);
@@ -115,6 +110,5 @@ float TextShaper::MeasureUTF16(std::u16string_view whole) const {
     }
     return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
 }
-
 
 }  // namespace host

@@ -1,8 +1,8 @@
-#include "host/draw/TextShaper.h"
-
 #include <pango/pangocairo.h>
 
 #include <string>
+
+#include "host/draw/TextShaper.h"
 
 namespace host {
 namespace {

@@ -1,11 +1,10 @@
-#include "host/registry/ModuleLibrary.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 
+#include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
 
 namespace host {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "host/core/UString.h"
-#include "host/registry/Registry.h"
 #include "host/registry/ModuleLibrary.h"
+#include "host/registry/Registry.h"
 
 namespace host {
 namespace {

@@ -403,10 +403,12 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
 // No event text can steer the terminal: controls, C0 and C1, and the backslash print as escapes;
 // a message box keeps its lines.
 TEST_F(HostProgramTest, TableEscapesControlCharacters) {
-    const std::string events = Write(
-        "e.jsonl", R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
-                   R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
-                   "\n");
+    const std::string events =
+        Write("e.jsonl",
+              R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
+              R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
+              "\n")
+            .string();
     const RunResult run = Host({"--events", events, "--do", "double-click:0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(R"(\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!)"),

@@ -66,7 +66,9 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     return run;
 }
 
-bool HasPosixShell() { return access("/bin/bash", X_OK) == 0; }
+bool HasPosixShell() {
+    return access("/bin/bash", X_OK) == 0;
+}
 
 fs::path SelfPath() {
     return fs::read_symlink("/proc/self/exe");

@@ -135,7 +135,9 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     return run;
 }
 
-bool HasPosixShell() { return false; }
+bool HasPosixShell() {
+    return false;
+}
 
 fs::path SelfPath() {
     std::wstring buffer(MAX_PATH, L'\0');

@@ -1,13 +1,17 @@
 #include "app/EventsFileReader.h"
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "app/EventLineParser.h"
 #include "app/InputError.h"
@@ -30,7 +34,9 @@ struct FileCloser {
 // message stands.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) : name(EventsFileReader::DisplayName(path)) {}
+    // The next line is line first + 1 of the file.
+    explicit LineReader(const std::string& path, std::size_t first = 0)
+        : name(EventsFileReader::DisplayName(path)), number(first) {}
 
     // line comes without its line feed, followed in memory by kPadding readable bytes.
     void Add(std::string_view line) {
@@ -66,6 +72,7 @@ public:
     }
 
     std::size_t Lines() const noexcept { return number; }
+    std::vector<SDKErrors::Event>& Events() noexcept { return events; }
     std::vector<SDKErrors::Event> Take() { return std::move(events); }
     void Reserve(std::size_t count) { events.reserve(count); }
 
@@ -76,7 +83,7 @@ private:
     }
 
     std::string name;
-    std::size_t number = 0;
+    std::size_t number;
     std::vector<SDKErrors::Event> events;
     QuickEventLineParser quick;
 };
@@ -97,9 +104,61 @@ std::vector<SDKErrors::Event> ReadStream(std::istream& in, const std::string& pa
     return reader.Take();
 }
 
+// The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
+// and the runs are joined in file order, the first fault in file order raised. With one core,
+// or few lines, everything happens on the calling thread.
+class BlockParser {
+public:
+    explicit BlockParser(const std::string& path)
+        : path(path), threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
+
+    void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
+               std::vector<SDKErrors::Event>& events) {
+        const std::size_t runs =
+            std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
+        std::vector<std::unique_ptr<LineReader>> readers;
+        std::vector<std::exception_ptr> faults(runs);
+        for (std::size_t r = 0; r < runs; ++r) {
+            readers.push_back(
+                std::make_unique<LineReader>(path, firstNumber + lines.size() * r / runs));
+        }
+        const auto run = [&](std::size_t r) {
+            const std::size_t begin = lines.size() * r / runs;
+            const std::size_t end = lines.size() * (r + 1) / runs;
+            try {
+                readers[r]->Reserve(end - begin);
+                for (std::size_t i = begin; i < end; ++i) readers[r]->Add(lines[i]);
+            } catch (...) {
+                faults[r] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(runs - 1);
+        for (std::size_t r = 1; r < runs; ++r) workers.emplace_back(run, r);
+        run(0);
+        for (auto& worker : workers) worker.join();
+        for (std::size_t r = 0; r < runs; ++r) {
+            if (faults[r]) std::rethrow_exception(faults[r]);
+            auto& parsed = readers[r]->Events();
+            events.insert(events.end(), std::make_move_iterator(parsed.begin()),
+                          std::make_move_iterator(parsed.end()));
+        }
+    }
+
+private:
+    static constexpr unsigned kMostThreads = 8;
+    static constexpr std::size_t kLeastLinesPerThread = 4096;
+
+    std::string path;
+    unsigned threads;
+};
+
 // A file, block by block; a line that runs past a block is carried into the next.
 std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path) {
-    LineReader reader(path);
+    BlockParser parser(path);
+    std::vector<SDKErrors::Event> events;
+    std::vector<std::string_view> lines;
+    std::size_t number = 0;  // lines before this block
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;  // bytes of buffer, padding excluded
     std::size_t held = 0;      // bytes of a line carried from the last block
@@ -115,33 +174,32 @@ std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path)
         const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
         if (std::ferror(file)) {
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                             std::to_string(reader.Lines()));
+                             std::to_string(number));
         }
         const char* p = buffer.get();
         const char* const end = p + held + got;
         std::memset(buffer.get() + held + got, 0, kPadding);
+        lines.clear();
         while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
             const char* feed = static_cast<const char*>(found);
-            reader.Add(std::string_view(p, static_cast<std::size_t>(feed - p)));
+            lines.emplace_back(p, static_cast<std::size_t>(feed - p));
             p = feed + 1;
         }
-        if (!estimated && reader.Lines() > 0) {
+        held = static_cast<std::size_t>(end - p);
+        const bool last = got < kBlock;
+        if (last && held) lines.emplace_back(p, held);
+        if (!estimated && !lines.empty()) {
             // Room for the events the file holds at the first block's bytes per line, so that
             // the vector does not grow by copying.
             estimated = true;
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(path, ec);
-            if (!ec) {
-                const std::size_t perLine =
-                    static_cast<std::size_t>(p - buffer.get()) / reader.Lines();
-                if (perLine) reader.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
-            }
+            const std::size_t perLine = static_cast<std::size_t>(end - buffer.get()) / lines.size();
+            if (!ec && perLine) events.reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
         }
-        held = static_cast<std::size_t>(end - p);
-        if (got < kBlock) {
-            if (held) reader.Add(std::string_view(p, held));
-            return reader.Take();
-        }
+        parser.Parse(lines, number, events);
+        number += lines.size();
+        if (last) return events;
         std::memmove(buffer.get(), p, held);
     }
 }

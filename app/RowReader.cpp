@@ -38,11 +38,11 @@ RowState RowReader::Read(const UI_MultiColumnTree& tree, const UI_MultiColumnTre
 }
 
 CellItem RowReader::Describe(const UI_NodeBase& node) const {
-    const host::NodeDescription description = node.DescribeForTesting();
+    host::NodeDescription description = node.DescribeForTesting();
     CellItem item;
     if (description.hasText) {
         item.kind = CellItem::Kind::Text;
-        item.text = description.text;
+        item.text = std::move(description.text);
         return item;
     }
     const RectF everywhere{-1e6f, -1e6f, 1e6f, 1e6f};

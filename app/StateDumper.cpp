@@ -74,34 +74,43 @@ Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_Multi
     return control;
 }
 
-// value as it stands in a document printed with an indent of two, depth levels down. Texts
-// that are not UTF-8 print with U+FFFD in their place.
-std::string Indented(const Json& value, int depth) {
+// Writes value to out as it stands in a document printed with an indent of two, depth levels
+// down, a long text never copied again. Texts that are not UTF-8 print with U+FFFD in their
+// place.
+void WriteIndented(const StateDumper::Sink& out, const Json& value, int depth) {
     const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-    std::string indented;
-    indented.reserve(text.size());
     const std::string lineStart = "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
     // A printed JSON text has no line break but between its parts.
-    for (char c : text) {
-        if (c == '\n') {
-            indented += lineStart;
-        } else {
-            indented += c;
-        }
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out(std::string_view(text).substr(from, at - from));
+        out(lineStart);
+        from = at + 1;
     }
-    return indented;
+    out(std::string_view(text).substr(from));
 }
 
-Json DescribeCell(const Cell& cell) {
+std::string Indented(const Json& value, int depth) {
+    std::string text;
+    WriteIndented([&](std::string_view part) { text += part; }, value, depth);
+    return text;
+}
+
+// Takes the cell's texts, so that a long one is moved rather than copied.
+Json DescribeCell(Cell& cell) {
     Json items = Json::array();
-    for (const CellItem& item : cell) {
+    for (CellItem& item : cell) {
         switch (item.kind) {
             case CellItem::Kind::Icon:
                 items.push_back({{"kind", "icon"}, {"decal", item.decal}});
                 break;
-            case CellItem::Kind::Text:
-                items.push_back({{"kind", "text"}, {"text", item.text}});
+            case CellItem::Kind::Text: {
+                Json text = Json::object();
+                text["kind"] = "text";
+                text["text"] = std::move(item.text);
+                items.push_back(std::move(text));
                 break;
+            }
             case CellItem::Kind::Node:
                 items.push_back({{"kind", "node"}});
                 break;
@@ -162,16 +171,20 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
         const float dx = origin.x - static_cast<float>(panelOrigin.x);
         const float dy = origin.y - static_cast<float>(panelOrigin.y);
         for (std::size_t i = 0; i < count; ++i) {
-            const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+            RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
             Json cells = Json::array();
-            for (const Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
-            Json described = {{"cells", std::move(cells)}, {"selected", row.selected}};
+            for (Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
+            Json described = Json::object();
+            described["cells"] = std::move(cells);
+            described["selected"] = row.selected;
             if (i >= firstInView && i < endInView) {
                 const RectF r = host::TreeDriver::RowRect(*tree, i).Offset(dx, dy);
                 described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
                                                  std::lround(r.right), std::lround(r.bottom)});
             }
-            out("      " + Indented(described, 3) + (i + 1 < count ? ",\n" : "\n"));
+            out("      ");
+            WriteIndented(out, described, 3);
+            out(i + 1 < count ? ",\n" : "\n");
         }
         out("    ]\n");
     }
@@ -181,7 +194,9 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     for (const auto& box : host::MessageBoxes()) {
         boxes.push_back({{"caption", host::ToUTF8(box.caption)}, {"text", host::ToUTF8(box.text)}});
     }
-    out("  \"messageBoxes\": " + Indented(boxes, 1) + "\n}\n");
+    out("  \"messageBoxes\": ");
+    WriteIndented(out, boxes, 1);
+    out("\n}\n");
 }
 
 nlohmann::ordered_json StateDumper::Dump(const HostSession& session) {

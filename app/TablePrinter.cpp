@@ -21,11 +21,6 @@ std::size_t DisplayLength(const std::string& text) {
     }));
 }
 
-std::string Pad(const std::string& text, std::size_t width) {
-    const std::size_t length = DisplayLength(text);
-    return text + std::string(width > length ? width - length : 0, ' ');
-}
-
 std::string Joined(const Cell& cell) {
     std::string text;
     for (const CellItem& item : cell) {
@@ -102,13 +97,23 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
             widths[c] = std::max(widths[c], DisplayLength(line[c]));
         }
     }
+    // Cells go out as they are, a long text never copied again; the padding after the last
+    // cell that is not blank is left out.
     const auto printLine = [&](const std::vector<std::string>& line) {
-        std::string text;
-        for (std::size_t c = 0; c < line.size() && c < widths.size(); ++c) {
-            text += c + 1 < widths.size() ? Pad(line[c], widths[c]) + "  " : line[c];
+        const std::size_t cells = std::min(line.size(), widths.size());
+        std::size_t end = cells;
+        while (end > 0 && line[end - 1].find_first_not_of(' ') == std::string::npos) --end;
+        for (std::size_t c = 0; c < end; ++c) {
+            const std::string& cell = line[c];
+            const std::size_t length = DisplayLength(cell);
+            if (c + 1 == end) {
+                out(std::string_view(cell).substr(0, cell.find_last_not_of(' ') + 1));
+            } else {
+                out(cell);
+                out(std::string(widths[c] > length ? widths[c] - length + 2 : 2, ' '));
+            }
         }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        out(text + '\n');
+        out("\n");
     };
     printLine(header);
     for (const auto& line : lines) printLine(line);

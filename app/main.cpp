@@ -20,6 +20,7 @@
 #include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
 #include "app/platform/ProcessIO.h"
+#include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
@@ -59,7 +60,12 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     std::vector<SDKErrors::Event> events;
-    if (!options.eventsPath.empty()) events = app::EventsFileReader::Read(options.eventsPath);
+    if (!options.eventsPath.empty()) {
+        // A file may hold a million events: the buffer, the list's copy and the tree then take
+        // hundreds of megabytes, which come faster in large pages.
+        host::AllocatorControl::PreferLargePages();
+        events = app::EventsFileReader::Read(options.eventsPath);
+    }
     if (options.japanese) {
         try {
             host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");

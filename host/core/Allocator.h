@@ -32,6 +32,10 @@ public:
     static void FailAllocation(std::uint64_t nth, bool everyAfter = false) noexcept;
     static void ClearFailure() noexcept;
     static std::uint64_t FailuresInjected() noexcept;
+    // Asks for memory in large pages from here on, for a process that will hold a large list:
+    // the system then takes one fault per 2 MB instead of one per 4 kB. The environment's own
+    // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
+    static void PreferLargePages() noexcept;
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

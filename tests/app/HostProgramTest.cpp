@@ -751,3 +751,39 @@ TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
 }
 
 }  // namespace
+
+// A file long enough to be read in several blocks and by several threads: the events keep the
+// file's order, and of several bad lines the first in the file is named, by its number.
+TEST_F(HostProgramTest, LongFilesKeepTheirOrderAndNameTheirFirstBadLine) {
+    const auto line = [](std::size_t i) {
+        return "{\"type\": " + std::to_string(1 + i % 3) + ", \"time\": \"2024-01-02T03:04:05\", " +
+               "\"text\": \"event " + std::to_string(i) + " " + std::string(100, 'x') + "\"}\n";
+    };
+    std::string ordered;
+    for (std::size_t i = 0; i < 20000; ++i) ordered += line(i);
+    // Rows far down, in a later thread's run, show the events of their own positions.
+    const json dump =
+        Dump({"--events", Write("ordered.jsonl", ordered).string(), "--do", "scroll:15000"});
+    const json& rows = dump["list"]["rows"];
+    ASSERT_EQ(rows.size(), 20000u);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].contains("rect")) continue;
+        EXPECT_NE(RowText(rows[i]).find("text:event " + std::to_string(i) + " "), std::string::npos)
+            << i << ": " << RowText(rows[i]);
+        ++checked;
+    }
+    EXPECT_GT(checked, 5u);
+    EXPECT_GE(dump["list"]["firstRowInView"].get<std::size_t>(), 15000u);
+
+    // More than one 8 MB block; the bad lines lie in different threads' runs and blocks.
+    std::string faulty;
+    for (std::size_t i = 1; i <= 70000; ++i) {
+        faulty += i == 52345 || i == 69000 ? "{\"type\": 1, \"text\": \"x\",}\n" : line(i);
+    }
+    const fs::path path = Write("faulty.jsonl", faulty);
+    ASSERT_GT(fs::file_size(path), std::uintmax_t{8} << 20);
+    const RunResult run = Host({"--events", path.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("faulty.jsonl:52345:25: malformed JSON"), std::string::npos) << run.err;
+}

@@ -216,13 +216,21 @@ ReportedEvent EventLineParser::Parse(std::string_view line) {
     } catch (const nlohmann::json::parse_error& e) {
         // The library counts the bytes it has read, the faulty one included.
         throw EventLineError(SyntaxProblem(e), scanned.ColumnOf(e.byte > 0 ? e.byte - 1 : 0));
+    } catch (const nlohmann::json::exception& e) {
+        // A number beyond a double ("1e400"), which the library tells apart from syntax.
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        throw EventLineError("malformed JSON: " + what, 0);
     }
     if (!object.is_object()) throw EventLineError("expected a JSON object", 1);
 
     // In the line's order, so that of a field given twice the last one counts.
     ReportedEvent reported;
     bool hasType = false, hasText = false;
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& field : object.items()) {
+        // Named rather than bound, so that the lambda below may use them.
+        const std::string& key = field.key();
+        const nlohmann::ordered_json& value = field.value();
         const std::size_t token = std::stoul(key);
         const std::string name = host::ToUTF8(scanned.strings.at(token));
         const std::size_t column = scanned.tokens.at(token).lineStart + 1;

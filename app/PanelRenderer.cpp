@@ -1,8 +1,11 @@
 #include "app/PanelRenderer.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "app/EnvironmentError.h"
 #include "app/HostSession.h"
 #include "app/OutputFile.h"
 #include "host/draw/ColorManager.h"
@@ -90,10 +93,18 @@ host::Image PanelRenderer::Render(const HostSession& session) {
 }
 
 void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out) {
-    const bool written =
-        host::EncodePNG(Render(session), [&](const unsigned char* data, std::size_t size) {
-            return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
-        });
+    bool written = false;
+    try {
+        written =
+            host::EncodePNG(Render(session), [&](const unsigned char* data, std::size_t size) {
+                return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
+            });
+    } catch (const std::bad_alloc&) {
+        const Rect client = session.Frame().GetClientRect();
+        throw EnvironmentError(out.Name() + ": cannot make the PNG of " +
+                               std::to_string(client.Width()) + "x" +
+                               std::to_string(client.Height()) + " pixels: out of memory");
+    }
     // A stopped encoding is a failed write, which Write reports with its reason.
     if (!written) out.Write({});
 }

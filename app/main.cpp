@@ -1,6 +1,7 @@
 // nelvara-host: loads the Events module as the host does, opens its panel in a workspace frame
 // over the events given, plays the actions given, and shows the result: a table on the terminal,
 // a JSON dump, a PNG and a trace of the host calls the module made.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -118,9 +119,37 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+// The whole-program failure sweep runs the program with NELVARA_FAIL_ALLOCATION_FOR_TESTING=N:
+// the Nth allocation from the start of main fails. On the way out the program then says, as its
+// last line on standard error, how many allocations it tried and how many failed.
+class AllocationFailureForTesting {
+public:
+    AllocationFailureForTesting() {
+        const char* nth = std::getenv("NELVARA_FAIL_ALLOCATION_FOR_TESTING");
+        if (!nth || !*nth) return;
+        armed = true;
+        start = host::AllocatorControl::Stats().allocations;
+        host::AllocatorControl::FailAllocation(std::strtoull(nth, nullptr, 10));
+    }
+    AllocationFailureForTesting(const AllocationFailureForTesting&) = delete;
+    AllocationFailureForTesting& operator=(const AllocationFailureForTesting&) = delete;
+    ~AllocationFailureForTesting() {
+        if (!armed) return;
+        std::fprintf(
+            stderr, "allocations for testing: %llu tried, %llu failed\n",
+            static_cast<unsigned long long>(host::AllocatorControl::Stats().allocations - start),
+            static_cast<unsigned long long>(host::AllocatorControl::FailuresInjected()));
+    }
+
+private:
+    bool armed = false;
+    std::uint64_t start = 0;
+};
+
 int main(int argc, char** argv) {
     app::ProcessIO::IgnoreBrokenPipe();
     app::ProcessIO::UseBinaryStandardOutput();
+    const AllocationFailureForTesting sweep;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {

@@ -80,11 +80,13 @@ protected:
 
     // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
     // "| head -c 1"); the status is the program's.
-    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail) {
-        std::string command = "env LC_ALL=C " + Quote(ProgramPath().string());
+    RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail,
+                       const std::string& before = "") {
+        std::string command = before + "env LC_ALL=C " + Quote(ProgramPath().string());
         for (const auto& argument : arguments) command += " " + Quote(argument);
         const fs::path err = dir / "stderr.txt";
-        command += " </dev/null 2>" + Quote(err.string()) + " " + tail + "; exit ${PIPESTATUS[0]}";
+        command += " <" + Quote(Write("stdin.txt", "").string()) + " 2>" + Quote(err.string()) +
+                   " " + tail + "; exit ${PIPESTATUS[0]}";
         RunResult run = testsupport::RunChild("/bin/bash", {"-c", command});
         run.err = ReadFile(err);
         return run;
@@ -496,6 +498,9 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
          "e.jsonl:1:26: field \"time\""},
         {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
         {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
+        {"{\"type\": 1, \"text\": \"x\", \"n\": 1e400}\n",
+         {},
+         "e.jsonl:1: malformed JSON: number overflow parsing '1e400'"},
         {"{\"type\": 1, \"text\": \"bad \\q\"}\n", {}, "e.jsonl:1:26: bad escape"},
         // A byte-order mark is taken at the start of the file only; UTF-16 is named.
         {"\xEF\xBB\xBF{\"type\": 1, \"text\": \"a\",}\n", {}, "e.jsonl:1:28: malformed JSON"},
@@ -617,6 +622,28 @@ TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+}
+
+// A picture too large for the memory there is fails as the environment's failure and leaves
+// no file; a size beyond the limit is refused before anything is allocated.
+TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const fs::path png = dir / "big.png";
+    const RunResult run =
+        HostInto({"--events", events, "--size", "16384x16384", "--png", png.string()}, "",
+                 "ulimit -v 800000;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("big.png: cannot make the PNG of 16384x16384 pixels: out of memory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << "only e.jsonl, stdin.txt and stderr.txt";
+#endif
 }
 
 // A failed run leaves no partial file and keeps the file that was there; a run that succeeds

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +26,7 @@ std::string ReadAll(const fs::path& path) {
 
 ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
                   const std::string& stdinText, const std::vector<std::string>& environment) {
-    static int runs = 0;
+    static std::atomic<int> runs{0};
     const fs::path base =
         fs::temp_directory_path() /
         ("nelvara-child-" + std::to_string(ProcessID()) + "-" + std::to_string(++runs));
@@ -33,26 +34,40 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
                    err = base.string() + ".err";
     std::ofstream(in, std::ios::binary) << stdinText;
 
+    // Everything the child needs is made before the fork: between fork and exec the child
+    // only opens, duplicates and closes descriptors, as is safe in a process with threads.
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    std::vector<std::string> extra = environment;
+    std::vector<std::string> envp;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string own = *entry;
+        const std::string name = own.substr(0, own.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& added : environment) replaced |= added.rfind(name, 0) == 0;
+        if (!replaced) envp.push_back(own);
+    }
+    envp.insert(envp.end(), environment.begin(), environment.end());
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        for (std::string& s : strings) list.push_back(s.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argvPointers = pointers(argv), envpPointers = pointers(envp);
+    const std::string inPath = in.string(), outPath = out.string(), errPath = err.string();
 
     ChildRun run;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fds[] = {open(in.c_str(), O_RDONLY),
-                           open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                           open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+        const int fds[] = {open(inPath.c_str(), O_RDONLY),
+                           open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                           open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
         for (int i = 0; i < 3; ++i) {
             if (fds[i] < 0 || dup2(fds[i], i) < 0) _exit(127);
-            close(fds[i]);
+            if (fds[i] != i) close(fds[i]);
         }
-        for (std::string& entry : extra) putenv(entry.data());
-        execv(pointers[0], pointers.data());
+        execve(argvPointers[0], argvPointers.data(), envpPointers.data());
         _exit(127);
     }
     if (pid > 0) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cwctype>
 #include <fstream>
 #include <sstream>
@@ -88,7 +89,7 @@ HANDLE OpenInherited(const fs::path& path, bool write) {
 
 ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
                   const std::string& stdinText, const std::vector<std::string>& environment) {
-    static int runs = 0;
+    static std::atomic<int> runs{0};
     const fs::path base =
         fs::temp_directory_path() /
         ("nelvara-child-" + std::to_string(ProcessID()) + "-" + std::to_string(++runs));

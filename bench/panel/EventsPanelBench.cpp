@@ -6,6 +6,7 @@
 // Modes besides the benchmarks (each prints one JSON object):
 //   --memory=N          peak resident bytes the panel adds above the buffer's own, per event
 //   --callgrind-rebuild=N  one rebuild at N inside nelvara_bench_rebuild, for callgrind
+//   --callgrind-clear-all=N  one "Clear All" at N inside nelvara_bench_clear_all
 //   --write-events=N PATH  writes the bench's N events to PATH as an events file for the host
 //                          program, and prints the bytes of their records and strings per event
 
@@ -386,7 +387,21 @@ extern "C" __attribute__((noinline)) void nelvara_bench_rebuild() {
     DeliverAnnouncement();
 }
 
+// And from here, for "Clear All" (--toggle-collect=nelvara_bench_clear_all).
+extern "C" __attribute__((noinline)) void nelvara_bench_clear_all(EventsView& view) {
+    view.ObeyCommand(Command(Nelvara::kEventsClearAllCommand));
+    host::UIQueue::Instance().Pump();
+}
+
 namespace {
+
+int CallgrindClearAll(std::size_t n) {
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+    nelvara_bench_clear_all(*panel.view);
+    std::printf("{\"n\": %zu}\n", n);
+    return 0;
+}
 
 int CallgrindRebuild(std::size_t n) {
     Panel& panel = Panel::Get();
@@ -460,6 +475,8 @@ int main(int argc, char** argv) {
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)
             return CallgrindRebuild(SizeArgument(arg, "--callgrind-rebuild="));
+        if (std::strncmp(arg, "--callgrind-clear-all=", 22) == 0)
+            return CallgrindClearAll(SizeArgument(arg, "--callgrind-clear-all="));
         if (std::strncmp(arg, "--max-n=", 8) == 0) {
             maxN = SizeArgument(arg, "--max-n=");
             continue;

@@ -32,8 +32,16 @@ bool UnderMemcheck() noexcept {
 enum class Backing : unsigned char { kUnsettled, kMimalloc, kSystem };
 std::atomic<Backing> backing{Backing::kUnsettled};
 
+// Memory that a rebuild frees (the list's old copy, its map, its rows) is taken again by the
+// same rebuild moments later; mimalloc's default returns it to the system after 25 ms, so that
+// a rebuild of a large list took a page fault for every page it refilled. A second's delay
+// keeps it for the next rebuild. The environment's own choice stands.
+constexpr long kDecommitDelayMilliseconds = 1000;
+
 [[gnu::noinline, gnu::cold]] Backing SettleBacking() noexcept {
     const Backing settled = UnderMemcheck() ? Backing::kSystem : Backing::kMimalloc;
+    if (settled == Backing::kMimalloc && !std::getenv("MIMALLOC_DECOMMIT_DELAY"))
+        mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
     backing.store(settled, std::memory_order_relaxed);
     return settled;
 }

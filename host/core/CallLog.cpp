@@ -56,10 +56,18 @@ const CallValue* HostCall::Arg(const std::string& key) const {
 
 std::atomic<bool> CallLog::recordingFlag{false};
 
-void CallLog::StartRecording() { recordingFlag = true; }
-void CallLog::StopRecording() { recordingFlag = false; }
-bool CallLog::IsRecording() noexcept { return recordingFlag.load(std::memory_order_relaxed); }
-bool CallLog::HostInternal() noexcept { return hostInternalDepth > 0; }
+void CallLog::StartRecording() {
+    recordingFlag = true;
+}
+void CallLog::StopRecording() {
+    recordingFlag = false;
+}
+bool CallLog::IsRecording() noexcept {
+    return recordingFlag.load(std::memory_order_relaxed);
+}
+bool CallLog::HostInternal() noexcept {
+    return hostInternalDepth > 0;
+}
 
 std::vector<HostCall> CallLog::Calls() {
     std::lock_guard lock(logMutex);
@@ -84,7 +92,9 @@ void CallLog::SetSink(std::function<void(const HostCall&)> newSink) {
     sink = std::move(newSink);
 }
 
-std::uint64_t CallLog::FailableCallCount() noexcept { return failableCalls.load(); }
+std::uint64_t CallLog::FailableCallCount() noexcept {
+    return failableCalls.load();
+}
 
 void CallLog::FailCall(std::uint64_t nth, bool everyAfter) noexcept {
     failEveryAfter = everyAfter;
@@ -96,8 +106,12 @@ void CallLog::ClearFailure() noexcept {
     failEveryAfter = false;
 }
 
-HostInternalScope::HostInternalScope() noexcept { ++hostInternalDepth; }
-HostInternalScope::~HostInternalScope() { --hostInternalDepth; }
+HostInternalScope::HostInternalScope() noexcept {
+    ++hostInternalDepth;
+}
+HostInternalScope::~HostInternalScope() {
+    --hostInternalDepth;
+}
 
 void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
     if (hostInternalDepth > 0) return;
@@ -115,7 +129,11 @@ void CallLog::Note(const char* name, bool failable, const std::function<CallArgs
 
 void CallLog::Count(const char* name) {
     if (hostInternalDepth > 0) return;
-    const std::uint64_t n = failableCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Failable calls are a module's calls, made on the UI thread one at a time, so the count
+    // takes no locked instruction: the width pass and a rebuild make one per event. It stays
+    // atomic for readers on other threads.
+    const std::uint64_t n = failableCalls.load(std::memory_order_relaxed) + 1;
+    failableCalls.store(n, std::memory_order_relaxed);
     const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
     if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) {
         throw HostError(std::string("host call failed: ") + name);

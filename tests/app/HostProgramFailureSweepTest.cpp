@@ -38,12 +38,16 @@ SweepRun RunWithFailure(const fs::path& dir, std::uint64_t nth) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename() != "events.jsonl") fs::remove_all(entry.path());
     }
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions = lsan ? lsan : "";
     const testsupport::ChildRun child = testsupport::RunChild(
         ProgramPath(),
         {"--events", (dir / "events.jsonl").string(), "--edition", "13", "--do", "select:0", "--do",
          "click:details", "--do", "filter:warning", "--do", "filter:all", "--png",
          (dir / "panel.png").string(), "--trace", (dir / "trace.jsonl").string(), "--dump"},
-        "", {"LC_ALL=C", "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth)});
+        "",
+        {"LC_ALL=C", "LSAN_OPTIONS=print_suppressions=0:" + lsanOptions,
+         "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth)});
     SweepRun run;
     run.nth = nth;
     run.status = child.status;

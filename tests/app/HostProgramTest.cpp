@@ -46,6 +46,12 @@ fs::path ProgramPath() {
     return testsupport::SelfPath().parent_path() / program;
 }
 
+// A sanitizer build's leak checker keeps its report of suppressions to itself.
+std::string QuietLeakChecker() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    return std::string("LSAN_OPTIONS=print_suppressions=0:") + (options ? options : "");
+}
+
 // "LC_ALL= LC_TIME=C" as the entries it sets.
 std::vector<std::string> EnvironmentEntries(const std::string& environment) {
     std::vector<std::string> entries;
@@ -74,15 +80,17 @@ protected:
     // unless environment says otherwise.
     RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "",
                    const std::string& environment = "LC_ALL=C") {
-        return testsupport::RunChild(ProgramPath(), arguments, stdinText,
-                                     EnvironmentEntries(environment));
+        std::vector<std::string> entries = EnvironmentEntries(environment);
+        entries.insert(entries.begin(), QuietLeakChecker());
+        return testsupport::RunChild(ProgramPath(), arguments, stdinText, entries);
     }
 
     // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
     // "| head -c 1"); the status is the program's.
     RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail,
                        const std::string& before = "") {
-        std::string command = before + "env LC_ALL=C " + Quote(ProgramPath().string());
+        std::string command = before + "env " + Quote(QuietLeakChecker()) + " LC_ALL=C " +
+                              Quote(ProgramPath().string());
         for (const auto& argument : arguments) command += " " + Quote(argument);
         const fs::path err = dir / "stderr.txt";
         command += " <" + Quote(Write("stdin.txt", "").string()) + " 2>" + Quote(err.string()) +

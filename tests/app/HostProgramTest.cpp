@@ -541,7 +541,10 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {good, {"--language", "fr"}, "--language: \"fr\" is not en or ja"},
         {good, {"--locale", "xx_NOWHERE.UTF-8"}, "--locale: \"xx_NOWHERE.UTF-8\" cannot be loaded"},
         {good, {"--trace", "-"}, "only one of --dump, --png - and --trace - can write"},
-        {"", {"--events", "/nonexistent/events.jsonl"}, "/nonexistent/events.jsonl: cannot read"},
+        {"",
+         {"--events", "/nonexistent/events.jsonl"},
+         "/nonexistent/events.jsonl: cannot read the events file: No such file or directory"},
+        {"", {"--events", "/proc/self/mem"}, "read error after line 0: Input/output error"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;

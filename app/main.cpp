@@ -28,6 +28,7 @@
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
+#include "host/draw/Renderer.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -121,6 +122,10 @@ int Run(const std::vector<std::string>& arguments) {
         } catch (const std::runtime_error& e) {
             throw app::EnvironmentError(e.what());
         }
+    }
+    // A feature this build lacks is refused before any output is made or the module loaded.
+    if (!options.pngPath.empty() && !host::HasRenderer()) {
+        return Fail(kEnvironmentFailed, std::string("--png: ") + host::NoRendererError().what());
     }
     std::optional<app::TraceWriter> trace;
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);

@@ -99,7 +99,7 @@ std::vector<SDKErrors::Event> ReadStream(std::istream& in, const std::string& pa
     }
     if (in.bad()) {
         throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                         std::to_string(reader.Lines()));
+                         std::to_string(reader.Lines()) + ": " + std::strerror(errno));
     }
     return reader.Take();
 }
@@ -174,7 +174,7 @@ std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path)
         const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
         if (std::ferror(file)) {
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                             std::to_string(number));
+                             std::to_string(number) + ": " + std::strerror(errno));
         }
         const char* p = buffer.get();
         const char* const end = p + held + got;

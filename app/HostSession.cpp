@@ -40,11 +40,18 @@ HostSession::HostSession(const std::string& modulePath, int width, int height)
         host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
     if (!factory) throw std::runtime_error(modulePath + ": the module registered no handler");
     project = host::Project::Create("nelvara-host");
-    frame = std::make_unique<WorkspaceFrame>(width, height);
-    handler.reset(factory(kEventsHandlerID, InterfaceRef<IProject>(project)));
-    if (!handler) {
+    try {
+        frame = std::make_unique<WorkspaceFrame>(width, height);
+        handler.reset(factory(kEventsHandlerID, InterfaceRef<IProject>(project)));
+        if (!handler)
+            throw std::runtime_error(modulePath + ": the handler factory gave no handler");
+    } catch (...) {
+        // A session that is not made runs no destructor: what it had made goes here.
+        handler.reset();
+        frame.reset();
         project->Release();
-        throw std::runtime_error(modulePath + ": the handler factory gave no handler");
+        project = nullptr;
+        throw;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
+#include "host/draw/Renderer.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ int Run(const std::vector<std::string>& arguments) {
         } catch (const std::runtime_error& e) {
             throw app::EnvironmentError(e.what());
         }
+    }
+    // A feature this build lacks is refused before any output is made or the module loaded.
+    if (!options.pngPath.empty() && !host::HasRenderer()) {
+        return Fail(kEnvironmentFailed, std::string("--png: ") + host::NoRendererError().what());
     }
     std::optional<app::TraceWriter> trace;
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);

@@ -1,5 +1,7 @@
 #include "host/core/Localizer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -60,12 +62,15 @@ void LoadCatalogueText(const std::string& text, const std::string& origin) {
 
 void LoadCatalogue(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error(path + ": cannot read the catalogue");
+    if (!file)
+        throw std::runtime_error(path + ": cannot read the catalogue: " + std::strerror(errno));
     std::ostringstream text;
     text << file.rdbuf();
     LoadCatalogueText(text.str(), path);
 }
 
-void ClearCatalogue() { LocalizerCatalogue::Replace({}); }
+void ClearCatalogue() {
+    LocalizerCatalogue::Replace({});
+}
 
 }  // namespace host

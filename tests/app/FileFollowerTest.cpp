@@ -80,6 +80,9 @@ TEST_F(FileFollowerTest, TruncationAndReplacementAreReadFromTheStart) {
     EXPECT_EQ(Poll(), "one two");
     Write("{\"type\": 2, \"text\": \"cut\"}\n", std::ios::trunc);
     EXPECT_EQ(Poll(), "cut");
+    // Rewritten in place between two polls, longer than before: the same file, other bytes.
+    Write("{\"type\": 2, \"text\": \"rewritten from the start, and longer\"}\n", std::ios::trunc);
+    EXPECT_EQ(Poll(), "rewritten from the start, and longer");
 
     // A log rotated away: nothing while the name is free, then the new file from its start.
     const fs::path old = path.string() + ".1";

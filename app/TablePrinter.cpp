@@ -88,6 +88,34 @@ std::string TablePrinter::Escaped(std::string_view utf8, bool keepLineBreaks) {
     return escaped;
 }
 
+std::size_t TablePrinter::PrintRows(HostSession& session, std::size_t first, const Sink& out) {
+    UI_MultiColumnTree* tree = session.Tree();
+    if (!tree) return 0;
+    const std::size_t total = host::TreeDriver::RowCount(*tree);
+    // The severity words line up as in the table.
+    constexpr std::size_t kSeverityWidth = 11;
+    for (std::size_t i = first; i < total; ++i) {
+        const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
+        if (i < begin || i >= end) {
+            host::TreeDriver::ScrollToRow(*tree, i);
+            session.Repaint();
+        }
+        const RowReader reader(session.LastPaint().GetSupplier());
+        const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+        std::string text = row.selected ? "*" : " ";
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const std::string cell = Joined(row.cells[c]);
+            text += "  " + cell;
+            if (c == 0 && c + 1 < row.cells.size() && DisplayLength(cell) < kSeverityWidth) {
+                text.append(kSeverityWidth - DisplayLength(cell), ' ');
+            }
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out(text + '\n');
+    }
+    return total;
+}
+
 void TablePrinter::Print(const HostSession& session, const Sink& out) {
     const UI_MultiColumnTree* tree = session.Tree();
     std::vector<std::vector<std::string>> lines;

@@ -15,6 +15,6 @@ public:
 
 // The library's only export, and the factory registered under kEventsModuleID. Returns null when
 // no memory is to be had; the caller owns the module.
-__attribute__((visibility("default"))) Module* CreateModule(const UString& moduleID);
+HOST_MODULE_EXPORT Module* CreateModule(const UString& moduleID);
 
 }  // namespace Nelvara

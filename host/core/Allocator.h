@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <new>
 
+#include "host/core/HostApi.h"
+
 // The host's allocator. Every block a module or the host takes through it is counted, and a
 // test can make a chosen allocation fail, so leaks and failure paths can be checked.
-class Allocator {
+class HOST_API Allocator {
 public:
     // Returns null when the allocation fails; never throws.
     static void* Allocate(std::size_t size) noexcept;
@@ -22,7 +24,7 @@ struct AllocationStats {
 };
 
 // Inspection of the allocator and failure injection, for tests and the host program.
-class AllocatorControl {
+class HOST_API AllocatorControl {
 public:
     static AllocationStats Stats() noexcept;
     // Makes the nth allocation attempt from now (1 = the next one) fail; with everyAfter,

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/core/HostApi.h"
+
 namespace host {
 
 // The exception a host call raises when it fails (in this host: when a test asks it to).
@@ -20,7 +22,7 @@ public:
 using CallValue = std::variant<std::int64_t, double, bool, std::string>;
 using CallArgs = std::vector<std::pair<std::string, CallValue>>;
 
-struct HostCall {
+struct HOST_API HostCall {
     std::string name;
     CallArgs args;
 
@@ -31,7 +33,7 @@ struct HostCall {
 
 // The record of every call a module makes into the host, in order, and the place where a test
 // makes a chosen call fail. Counting always runs; the record is kept only while recording.
-class CallLog {
+class HOST_API CallLog {
 public:
     static void StartRecording();
     static void StopRecording();
@@ -67,7 +69,7 @@ private:
 // Marks host work on this thread that uses module-facing operations for the host's own ends
 // (drawing its controls, announcing its buffer): while one is alive, those operations are
 // neither recorded nor failed. Module code the host calls from inside must not run under one.
-class HostInternalScope {
+class HOST_API HostInternalScope {
 public:
     HostInternalScope() noexcept;
     ~HostInternalScope();
@@ -95,6 +97,6 @@ void RecordInfallibleCall(const char* name, ArgsFn&& args) {
 }
 
 // A stable short name for an object in the record ("#3"), numbered in order of first sight.
-std::string ObjectName(const void* object);
+HOST_API std::string ObjectName(const void* object);
 
 }  // namespace host

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/core/HostApi.h"
+
 // The host's immutable shared string: cheap to copy (a static text is not copied at all, a
 // dynamic one is shared by reference count) and compared by content. Names message stations.
-class ImmutableString {
+class HOST_API ImmutableString {
 public:
     ImmutableString() noexcept = default;
     explicit ImmutableString(std::string_view text);

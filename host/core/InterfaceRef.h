@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/core/HostApi.h"
+
 // A counted host interface: the project and the other host services a module holds.
 class ICountedInterface {
 public:
@@ -21,9 +23,9 @@ struct InterfaceRefStats {
 };
 
 // Every add and release an InterfaceRef makes, host-wide, so tests can check that they balance.
-InterfaceRefStats GetInterfaceRefStats() noexcept;
-void CountInterfaceAdd() noexcept;
-void CountInterfaceRelease() noexcept;
+HOST_API InterfaceRefStats GetInterfaceRefStats() noexcept;
+HOST_API void CountInterfaceAdd() noexcept;
+HOST_API void CountInterfaceRelease() noexcept;
 
 }  // namespace host
 

@@ -4,12 +4,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
 // The host's localiser. A key reads "$$$/Vorentas/Handlers/Events/Word=Default": the part before
 // "=" names the text in the current language's catalogue, the part after it is the English
 // default, used when the catalogue has no entry.
-class Localizer {
+class HOST_API Localizer {
 public:
     static Localizer& Get();
 
@@ -30,8 +31,8 @@ namespace host {
 
 // Loads and drops catalogues: plain UTF-8 files of name=text lines; blank lines and lines
 // starting with '#' are skipped. Throws std::runtime_error naming the file and line on error.
-void LoadCatalogue(const std::string& path);
-void LoadCatalogueText(const std::string& text, const std::string& origin = "<text>");
-void ClearCatalogue();
+HOST_API void LoadCatalogue(const std::string& path);
+HOST_API void LoadCatalogueText(const std::string& text, const std::string& origin = "<text>");
+HOST_API void ClearCatalogue();
 
 }  // namespace host

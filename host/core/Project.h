@@ -28,6 +28,8 @@ private:
     std::string name;
 };
 
-inline Project* Project::Create(std::string name) { return new Project(std::move(name)); }
+inline Project* Project::Create(std::string name) {
+    return new Project(std::move(name));
+}
 
 }  // namespace host

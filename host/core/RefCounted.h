@@ -37,5 +37,9 @@ private:
     mutable int refCount = 0;
 };
 
-inline void intrusive_ptr_add_ref(const RefCountedInterface* object) noexcept { object->AddRef(); }
-inline void intrusive_ptr_release(const RefCountedInterface* object) noexcept { object->Release(); }
+inline void intrusive_ptr_add_ref(const RefCountedInterface* object) noexcept {
+    object->AddRef();
+}
+inline void intrusive_ptr_release(const RefCountedInterface* object) noexcept {
+    object->Release();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/draw/Image.h"
 
 class SupplierInterface;
@@ -12,7 +13,7 @@ inline constexpr DecalName kEventsWarningNormalDecal = "kEventsWarningNormalDeca
 inline constexpr DecalName kEventsErrorNormalDecal = "kEventsErrorNormalDecal";
 
 // A host image by value; copies share the pixels. An empty bitmap has no size and draws nothing.
-class Bitmap {
+class HOST_API Bitmap {
 public:
     Bitmap() = default;
     // A bitmap over pixels the host made itself, optionally under a decal name.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/draw/Geometry.h"
 
 // The toolkit's colours, by id.
@@ -15,7 +16,7 @@ enum ColorID {
 };
 
 // Resolves colour ids to the colours of the host's one (light) theme.
-class ColorManager {
+class HOST_API ColorManager {
 public:
     // An id the theme does not know gives black.
     static Color GetColor(ColorID id);
@@ -25,6 +26,6 @@ namespace host {
 
 // The theme's colour for id, for the host's own drawing: the same answer as GetColor, without
 // counting as a module's call.
-Color ThemeColor(ColorID id) noexcept;
+HOST_API Color ThemeColor(ColorID id) noexcept;
 
 }  // namespace host

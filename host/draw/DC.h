@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/draw/Bitmap.h"
 #include "host/draw/Geometry.h"
 
@@ -8,7 +9,7 @@ class Inkvane;
 // A drawing context as views see it: integer view coordinates over an Inkvane context, shifted
 // by an optional origin. The scale factor is the view's; drawing here does not apply it, since
 // the renderer scales the whole display list.
-class DC {
+class HOST_API DC {
 public:
     DC(Inkvane* context, float scaleFactor, const PointT<float>* origin = nullptr);
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/draw/Image.h"
 
 namespace host {
 
-// The host's own decal art: small images drawn with cairo the first time they are asked for.
-class DecalArt {
+// The host's own decal art: small images drawn the first time they are asked for, with cairo,
+// or with GDI on Windows.
+class HOST_API DecalArt {
 public:
     // The decal of that name (compared by text), or null.
     static const DecalArt* Find(const char* name);
@@ -15,13 +17,16 @@ public:
     const ImagePtr& Image() const;
 
 private:
-    using Painter = void (*)(void* cairoContext, int size);
+    enum class Shape { kInfo, kWarning, kError };
 
-    DecalArt(const char* name, int size, Painter paint) : name(name), size(size), paint(paint) {}
+    DecalArt(const char* name, int size, Shape shape) : name(name), size(size), shape(shape) {}
+
+    // Draws shape at size by size pixels, with the platform's drawing engine.
+    static host::Image Paint(Shape shape, int size);
 
     const char* name;
     int size;
-    Painter paint;
+    Shape shape;
     mutable ImagePtr image;
 };
 

@@ -2,6 +2,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/Inkvane.h"
@@ -14,7 +15,7 @@ enum FontID {
 };
 
 // A toolkit font: a family, size and weight that a drawing supplier turns into a drawing font.
-class Font {
+class HOST_API Font {
 public:
     static Font GetFont(FontID id);
 

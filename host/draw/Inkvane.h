@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/Geometry.h"
 #include "host/draw/Image.h"
@@ -53,7 +54,7 @@ struct DrawOp {
 // The host's drawing context. It records what is drawn into a display list, in absolute
 // coordinates; the host program turns the list into pixels. A translation and a clip can be
 // pushed and popped around a node's drawing.
-class Inkvane {
+class HOST_API Inkvane {
 public:
     explicit Inkvane(SupplierInterface* supplier, RectF bounds);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/core/HostApi.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/TextShaper.h"
 
@@ -9,7 +10,7 @@ namespace host {
 
 // The drawing supplier's font: adds up cached per-character advances instead of shaping each
 // text, which the shaper's settings make equal to the drawn width.
-class PangoFont : public FontInterface {
+class HOST_API PangoFont : public FontInterface {
 public:
     explicit PangoFont(std::shared_ptr<const TextShaper> shaper);
 

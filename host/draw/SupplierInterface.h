@@ -2,6 +2,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/Inkvane.h"
@@ -13,7 +14,7 @@ constexpr int kFontStyleBold = 1;
 // The toolkit's font name number n, for MakeFont: 0 is the UI font, 1 its monospaced companion;
 // any other number gives an empty name. Glyphs the UI font lacks (Japanese, for one) come from
 // fontconfig's fallback.
-UString GetFontName(int n);
+HOST_API UString GetFontName(int n);
 
 // The drawing supplier: the source of the fonts that drawing contexts draw and measure with.
 class SupplierInterface {
@@ -30,7 +31,7 @@ namespace host {
 
 // The host's one drawing supplier. Its fonts measure with pango, and the measurements of each
 // family, weight and size are shared by every font made for them.
-class DrawSupplier : public SupplierInterface {
+class HOST_API DrawSupplier : public SupplierInterface {
 public:
     static DrawSupplier* Default();
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/core/HostApi.h"
 #include "host/draw/Geometry.h"
 #include "host/draw/Inkvane.h"
 
@@ -17,7 +18,9 @@ namespace host {
 // Lays out text with pango in the one way that both measuring and drawing use: no kerning, no
 // ligatures, unhinted metrics and unrounded glyph positions. With those, a line's width is the sum
 // of its characters' advances, so a width added up from cached advances matches the drawn text.
-class TextShaper {
+// On Windows the platform's own engine measures: GDI's text extents on a memory device context,
+// in a font 64 times the size for sub-unit precision (there is no drawing there).
+class HOST_API TextShaper {
 public:
     // The shared shaper for font; every font and every drawing of that spec uses it, so each
     // character is measured once. UI thread only.
@@ -53,18 +56,21 @@ public:
     float LayoutWidth(std::string_view utf8) const;
 
     // Draws one line with its line box's top-left at origin, in the cairo context's user space.
+    // Only builds with cairo have it.
     void Draw(_cairo* cr, std::string_view utf8, PointT<float> origin, Color color) const;
 
 private:
-    struct Pango;
+    // The platform's text engine: pango, or GDI on Windows.
+    struct Engine;
 
     FontSpec font;
-    std::unique_ptr<Pango> pango;
+    std::unique_ptr<Engine> engine;
     float lineHeight = 0;
-    // Advances in pango units (1/1024 of a view unit), which a glyph's unhinted advance is a
+    // Advances in units of 1/1024 of a view unit (pango's), which a glyph's unhinted advance is a
     // whole number of: sums of them are exact in any order. The basic plane sits in a flat
     // table (-1 until measured, and always for surrogates); the other planes in the map.
     static constexpr char32_t kTableSize = 0x10000;
+    static constexpr std::int32_t kUnitsPerViewUnit = 1024;
     std::int32_t AdvanceUnits(char32_t codePoint) const;
     std::int32_t MeasureUnits(char32_t codePoint) const;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/messaging/Message.h"
 
@@ -21,9 +22,9 @@ struct Event {
 };
 
 // Fills events (given empty) with a copy of every record in the host's buffer, in order.
-void GetEventBuffer(std::vector<Event>& events);
+HOST_API void GetEventBuffer(std::vector<Event>& events);
 // Empties the host's buffer.
-void ClearEventBuffer(bool clearAll);
+HOST_API void ClearEventBuffer(bool clearAll);
 
 // Announced on "pib.zarvolink.sdkeventsuite" after the buffer changed.
 class SDKEventBufferChanged : public MessageImpl<SDKEventBufferChanged> {};
@@ -38,7 +39,7 @@ constexpr const char* kEventSuiteStation = "pib.zarvolink.sdkeventsuite";
 // The host's plug-in event buffer. Plug-ins report from any thread; each change is announced by a
 // deferred broadcast of SDKEventBufferChanged through the UI queue, and the changes made before
 // the next pump share one announcement.
-class EventBuffer {
+class HOST_API EventBuffer {
 public:
     static EventBuffer& Instance();
 

@@ -8,13 +8,14 @@
 #include <typeinfo>
 
 #include "host/core/Allocator.h"
+#include "host/core/HostApi.h"
 #include "host/core/ImmutableString.h"
 
 using MessageID = std::uint32_t;
 
 // A stable 32-bit id for a message type, from its decorated run-time type name: the same name
 // gives the same id in the host and in every module. Never 0, which callers use for "not yet".
-MessageID HashMessageTypeNameToMessageID(const char* decoratedTypeName);
+HOST_API MessageID HashMessageTypeNameToMessageID(const char* decoratedTypeName);
 
 // A message: an id by which receivers tell message types apart, a copy, and a deferred
 // broadcast that can be run later from the host's UI queue.
@@ -53,7 +54,7 @@ public:
 };
 
 namespace StationUtils {
-void BroadcastMessage(const ImmutableString& station, const Message& message);
+HOST_API void BroadcastMessage(const ImmutableString& station, const Message& message);
 }
 
 // The object a deferred broadcast shares: the copy of the message and the station.

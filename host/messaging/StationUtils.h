@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/ImmutableString.h"
 #include "host/messaging/Listener.h"
 #include "host/messaging/Message.h"
@@ -8,7 +9,7 @@
 // calling thread, to the listeners registered when the broadcast starts; one removed during the
 // broadcast before its turn is not called, and one added during it waits for the next.
 namespace StationUtils {
-void AddListener(const ImmutableString& station, Listener* listener);
-void RemoveListener(const ImmutableString& station, Listener* listener);
-void BroadcastMessage(const ImmutableString& station, const Message& message);
+HOST_API void AddListener(const ImmutableString& station, Listener* listener);
+HOST_API void RemoveListener(const ImmutableString& station, Listener* listener);
+HOST_API void BroadcastMessage(const ImmutableString& station, const Message& message);
 }  // namespace StationUtils

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/ImmutableString.h"
 #include "host/messaging/Listener.h"
 
@@ -17,7 +18,7 @@ struct Registration {
 
 // The host's station table, for its own use and for inspection. Not thread-safe by design:
 // stations are used on the UI thread only.
-class Stations {
+class HOST_API Stations {
 public:
     static Stations& Instance();
 

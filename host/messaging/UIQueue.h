@@ -3,10 +3,12 @@
 #include <boost/function.hpp>
 #include <cstddef>
 
+#include "host/core/HostApi.h"
+
 namespace host {
 
 // The UI thread's task queue. Any thread may post; tasks run when the UI thread pumps.
-class UIQueue {
+class HOST_API UIQueue {
 public:
     static UIQueue& Instance();
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "host/core/Allocator.h"
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
 // The host's module object: what a module library's factory returns. Owned by the host, which
 // deletes it through the virtual destructor.
-class Module : public host::HostAllocated {
+class HOST_API Module : public host::HostAllocated {
 public:
     using Factory = Module* (*)(const UString& moduleID);
 
@@ -24,5 +25,5 @@ private:
 };
 
 // The identifiers under which the Events module and its handler register.
-extern const UString kEventsModuleID;
-extern const UString kEventsHandlerID;
+extern HOST_API const UString kEventsModuleID;
+extern HOST_API const UString kEventsHandlerID;

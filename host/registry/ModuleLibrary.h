@@ -3,13 +3,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/core/HostApi.h"
 #include "host/registry/Module.h"
 
 namespace host {
 
 // The decorated name under which a module library exports its factory.
 constexpr const char* kCreateModuleSymbol =
-    "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_traitsIDsEN4host13HostAllocatorIDsEEEE";
+    "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_"
+    "traitsIDsEN4host13HostAllocatorIDsEEEE";
 
 // Why a module library could not be loaded: "cannot load module PATH: reason".
 class ModuleLoadError : public std::runtime_error {
@@ -18,9 +20,9 @@ public:
         : std::runtime_error("cannot load module " + path + ": " + reason) {}
 };
 
-// A module library loaded as the host loads one: the library's load-time registrations run in
-// dlopen, and its factory is found by its decorated name.
-class ModuleLibrary {
+// A module library loaded as the host loads one: the library's load-time registrations run while
+// it loads (dlopen, or LoadLibraryW on Windows), and its factory is found by its decorated name.
+class HOST_API ModuleLibrary {
 public:
     // Throws ModuleLoadError naming the path when the library or its export is missing, or when
     // its load registered no module factory under kEventsModuleID; then the registrations made
@@ -37,6 +39,9 @@ public:
 
     // The default place of the module: beside the running executable.
     static std::string DefaultPath();
+    // The file name of the shared library called name on this platform: "libname.so", or
+    // "name.dll" on Windows.
+    static std::string LibraryFileName(const std::string& name);
 
 private:
     std::string path;

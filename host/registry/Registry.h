@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/InterfaceRef.h"
 #include "host/core/UString.h"
 #include "host/registry/Module.h"
@@ -21,7 +22,7 @@ struct RegistryEntry {
 };
 
 // The host's registry of module and handler factories, in the order they were registered.
-class Registry {
+class HOST_API Registry {
 public:
     static Registry& Instance();
 

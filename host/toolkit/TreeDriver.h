@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 
 namespace host {
 
 // The host's hand on a multi-column tree: the user's scrolling and clicks, and what the host
 // program and tests read back. None of it is recorded as a module call.
-class TreeDriver {
+class HOST_API TreeDriver {
 public:
     // Scrolls by whole rows (negative is up), clamped so the last row can just be seen.
     static void ScrollBy(UI_MultiColumnTree& tree, long rows);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeHeaderRow.h"
 #include "host/toolkit/UI_MultiColumnTreeRow.h"
@@ -17,7 +18,7 @@
 // itself: it tells its owner when a row comes into view, hands out the row's empty cell views
 // to fill, and drops them when the row leaves. Rows come into view when the tree lays out,
 // paints or scrolls, never while they are being appended.
-class UI_MultiColumnTree : public UI_Container {
+class HOST_API UI_MultiColumnTree : public UI_Container {
 public:
     using RowPtr = boost::intrusive_ptr<UI_MultiColumnTreeRow>;
     using RowList = std::list<RowPtr>;

@@ -2,6 +2,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/toolkit/UI_NodeBase.h"
 
@@ -27,7 +28,7 @@ private:
 
 // The header of a tree: the column names, widths and separators above the rows. Constructing
 // one attaches it to its tree, which keeps it as a child and gives it back by GetHeaderRow.
-class UI_MultiColumnTreeHeaderRow : public UI_Node {
+class HOST_API UI_MultiColumnTreeHeaderRow : public UI_Node {
 public:
     explicit UI_MultiColumnTreeHeaderRow(const boost::intrusive_ptr<UI_MultiColumnTree>& tree);
 

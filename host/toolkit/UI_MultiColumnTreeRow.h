@@ -3,6 +3,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <cstddef>
 
+#include "host/core/HostApi.h"
 #include "host/core/RefCounted.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeRowArena.h"
@@ -17,7 +18,7 @@ class TreeDriver;
 // empty each time it enters. Rows live in their tree's row arena, in the order they were made.
 // The class is final, so that the references the tree and its owner take on a row are counted
 // without a virtual call.
-class UI_MultiColumnTreeRow final : public RefCountedObject {
+class HOST_API UI_MultiColumnTreeRow final : public RefCountedObject {
 public:
     UI_MultiColumnTreeRow(const UI_MultiColumnTreeRow&) = delete;
     UI_MultiColumnTreeRow& operator=(const UI_MultiColumnTreeRow&) = delete;

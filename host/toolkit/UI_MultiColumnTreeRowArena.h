@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include "host/core/HostApi.h"
+
 // The storage a tree places its rows in: blocks of slots, filled in the order the rows are made.
 // Once the rows have been removed, the next ones fill a single block, so a rebuilt tree's rows
 // lie in memory in row order and a rebuild takes no allocation per row.
 // Each slot starts with its block, so a row returns its slot on its own, before or after the
 // tree lets go; a block is freed once the arena has let go of it and its last row is gone.
-class UI_MultiColumnTreeRowArena {
+class HOST_API UI_MultiColumnTreeRowArena {
 public:
     UI_MultiColumnTreeRowArena() = default;
     ~UI_MultiColumnTreeRowArena();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/RefCounted.h"
 #include "host/draw/Geometry.h"
 
@@ -13,7 +14,7 @@ class UI_MultiColumnTree;
 namespace host {
 
 // What a node shows, as the host program dumps it: {"kind":"text","text":"12:00"}.
-struct NodeDescription {
+struct HOST_API NodeDescription {
     std::string kind = "node";
     std::string text;             // UTF-8; for nodes that show a text
     const void* image = nullptr;  // the bitmap an icon node draws
@@ -23,13 +24,13 @@ struct NodeDescription {
 };
 
 // Quotes and escapes text as a JSON string.
-std::string JsonQuote(const std::string& text);
+HOST_API std::string JsonQuote(const std::string& text);
 
 }  // namespace host
 
 // The root of every toolkit node: a reference-counted rectangle in its parent's coordinates that
 // can be shown, hidden and disabled. Nodes start hidden; whoever creates a node shows it.
-class UI_NodeBase : public RefCountedObject {
+class HOST_API UI_NodeBase : public RefCountedObject {
 public:
     UI_NodeBase(const UI_NodeBase&) = delete;
     UI_NodeBase& operator=(const UI_NodeBase&) = delete;
@@ -76,7 +77,7 @@ private:
 
 // A node with children. It holds a reference to each child, so a child lives while its parent
 // holds it; it draws and lays out its shown children in order.
-class UI_Node : public UI_NodeBase {
+class HOST_API UI_Node : public UI_NodeBase {
 public:
     UI_Node() = default;
 
@@ -102,9 +103,8 @@ protected:
     void DetachChild(const UI_NodeBase* child) noexcept;
 
 private:
-
     std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
 };
 
 // The scale between view units and device pixels for a node; this host draws at 1:1.
-float GetViewScaleFactor(const UI_NodeBase* node);
+HOST_API float GetViewScaleFactor(const UI_NodeBase* node);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/UI_NodeBase.h"
 
 // A one-line text, drawn left-aligned and vertically centred in the node, clipped to it.
-class UI_StaticText : public UI_Node {
+class HOST_API UI_StaticText : public UI_Node {
 public:
     UI_StaticText() = default;
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/ui/Commander.h"
 
 // The host application object. Its commander is the end of the command road: it handles no
 // command itself, so a command sent to it is answered with the host's default.
-class Application {
+class HOST_API Application {
 public:
     static Application& Instance();
 

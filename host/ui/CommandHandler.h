@@ -1,11 +1,12 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/ui/Command.h"
 
 // Something that carries out commands and says whether a command is available. The defaults
 // handle nothing.
-class CommandHandler {
+class HOST_API CommandHandler {
 public:
     CommandHandler() = default;
     CommandHandler(const CommandHandler&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/ui/CommandHandler.h"
 
 // The handler a control reports to: a control made with a commander sends its command ids to
@@ -8,7 +9,7 @@
 //
 // CommandHandler is a virtual base so that a view, which is both a commander and a handler, has
 // one ObeyCommand.
-class Commander : public virtual CommandHandler {
+class HOST_API Commander : public virtual CommandHandler {
 public:
     Commander() = default;
     ~Commander() override;

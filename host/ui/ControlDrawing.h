@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Font.h"
@@ -12,7 +13,7 @@ enum class TextAlign { Left, Center, Right };
 
 // Draws text on one line in box, vertically centred and aligned as asked, clipped to the box.
 // The controls draw through the context directly: their drawing is the host's, not a module's.
-void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
-                     const FontSpec& font, Color color, TextAlign align);
+HOST_API void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
+                              const FontSpec& font, Color color, TextAlign align);
 
 }  // namespace host

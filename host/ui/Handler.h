@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/core/Allocator.h"
+#include "host/core/HostApi.h"
 #include "host/core/InterfaceRef.h"
 #include "host/core/UString.h"
 #include "host/ui/CommandHandler.h"
@@ -10,7 +11,7 @@
 
 // A module's handler for one kind of panel in one project. The host makes it through the factory
 // registered under its handler id, owns it, and deletes it through either base.
-class Handler : public CommandHandler, public TabViewCreator, public host::HostAllocated {
+class HOST_API Handler : public CommandHandler, public TabViewCreator, public host::HostAllocated {
 public:
     using Factory = Handler* (*)(const UString& id, InterfaceRef<IProject> project);
 

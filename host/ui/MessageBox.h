@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
 // Message box flags: the buttons offered, and the icon.
@@ -11,7 +12,8 @@ constexpr unsigned kMessageBox_Information = 0x2;
 
 // Shows a modal message box and returns the button chosen. The host runs headless unless its
 // program installs a presenter, so by default nobody chooses and defaultResult is returned.
-int MessageBoxW(const UString& text, const UString& caption, unsigned flags, int defaultResult);
+HOST_API int MessageBoxW(const UString& text, const UString& caption, unsigned flags,
+                         int defaultResult);
 
 namespace host {
 
@@ -22,12 +24,12 @@ struct MessageBoxRecord {
 };
 
 // Every message box shown since start (or since ClearMessageBoxes), in order.
-std::vector<MessageBoxRecord> MessageBoxes();
-void ClearMessageBoxes();
+HOST_API std::vector<MessageBoxRecord> MessageBoxes();
+HOST_API void ClearMessageBoxes();
 
 // Lets the host program show boxes for real and return the user's choice; null restores the
 // headless default.
 using MessageBoxPresenter = int (*)(const MessageBoxRecord& box, int defaultResult);
-void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+HOST_API void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Font.h"
@@ -11,7 +12,7 @@ inline constexpr int kTextAlign_Center = 1;
 inline constexpr int kTextAlign_Right = 2;
 
 // A label: a one-line text over a background colour.
-class Static : public SubView {
+class HOST_API Static : public SubView {
 public:
     explicit Static(Commander* commander, ColorID background = kColor_WindowBackground,
                     FontID font = kFont_Normal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/draw/Geometry.h"
 #include "host/ui/Commander.h"
 #include "host/ui/ViewBase.h"
@@ -11,7 +12,7 @@ class WorkspaceFrame;
 // them, and where the commands of controls made with it as commander arrive. The host calls its
 // hooks: CreateSelf once its UI exists, BoundsChangedSelf after each SetBounds, PaintSelf when it
 // paints, and DestroySelf before its UI goes.
-class SubView : public ViewBase, public Commander, public virtual CommandHandler {
+class HOST_API SubView : public ViewBase, public Commander, public virtual CommandHandler {
 public:
     explicit SubView(Commander* commander);
     ~SubView() override;

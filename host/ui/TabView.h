@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/Allocator.h"
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/ui/SubView.h"
 
@@ -14,7 +15,7 @@ inline constexpr DestroyFlags kDestroyFlags_RemoveFromFrame = 1;
 // A panel: the view that fills a workspace frame. A handler makes it with new and deletes it
 // through the virtual destructor; deleting a panel that was not destroyed takes it out of its
 // frame.
-class TabView : public SubView, public host::HostAllocated {
+class HOST_API TabView : public SubView, public host::HostAllocated {
 public:
     explicit TabView(Commander* commander);
     ~TabView() override;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "host/core/HostApi.h"
+
 class TabView;
 class WorkspaceFrame;
 
 // What the workspace asks for a panel: it makes the tab view that fills a frame, and says what
 // happens to it when the user closes the frame.
-class TabViewCreator {
+class HOST_API TabViewCreator {
 public:
     TabViewCreator() = default;
     TabViewCreator(const TabViewCreator&) = delete;

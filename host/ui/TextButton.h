@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/ui/SubView.h"
 
@@ -10,7 +11,7 @@ inline constexpr int kTextButtonOption_DefaultTextSize = 1;
 
 // A push button with a text. A click sends its command id to its commander, while the button
 // is enabled; a disabled button is drawn greyed.
-class TextButton : public SubView {
+class HOST_API TextButton : public SubView {
 public:
     explicit TextButton(Commander* commander);
     ~TextButton() override;

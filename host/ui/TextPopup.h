@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/ImmutableString.h"
 #include "host/core/UString.h"
 #include "host/ui/SubView.h"
@@ -9,7 +10,7 @@
 // A popup menu button showing its current item. Choosing an item selects it and then sends the
 // item's command id to the popup's commander. The popup has a station of its own, for those who
 // listen to it; the station lives exactly as long as the popup.
-class TextPopup : public SubView {
+class HOST_API TextPopup : public SubView {
 public:
     struct Item {
         UString text;

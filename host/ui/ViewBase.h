@@ -1,9 +1,9 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <vector>
 
-#include <boost/intrusive_ptr.hpp>
-
+#include "host/core/HostApi.h"
 #include "host/draw/Geometry.h"
 #include "host/ui/ViewNode.h"
 
@@ -13,7 +13,7 @@ class UI_SubView;
 // parent's coordinates, its visibility and its toolkit node. A view that goes away, destroyed
 // or simply deleted, leaves no pointer to itself in its parent, and its node leaves the parent's
 // node.
-class ViewBase {
+class HOST_API ViewBase {
 public:
     ViewBase() = default;
     ViewBase(const ViewBase&) = delete;

@@ -2,6 +2,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "host/core/HostApi.h"
 #include "host/toolkit/UI_SubView.h"
 
 namespace host {
@@ -10,7 +11,7 @@ namespace host {
 // nodes a module adds to its view are placed in the coordinates its view rectangles use. It draws
 // nothing itself and hides what it holds while its view is hidden. The framework places, shows
 // and links these nodes itself, without going through the module-facing calls.
-class ViewNode : public UI_SubView {
+class HOST_API ViewNode : public UI_SubView {
 public:
     static boost::intrusive_ptr<ViewNode> Make();
 

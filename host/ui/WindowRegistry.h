@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
 // What kind of window a window class makes.
@@ -11,17 +12,18 @@ enum WindowClassType {
 };
 
 // The Events window's type, and the identifiers of a handler's one default window.
-extern const U8String kEventsWindowTypeID;
+extern HOST_API const U8String kEventsWindowTypeID;
 inline constexpr unsigned long kDefaultWindowID = 1;
 inline constexpr unsigned long kDefaultWindowContextID = 0;
 
 // The workspace's window registry: a window class ties a window type to the handler that makes
 // its panel; a window is an entry of that type in the workspace's Window menu.
-void AddWindowClass(const U8String& windowType, const UString& handlerID, WindowClassType type);
-void AddWindow(const U8String& windowType, const unsigned long& windowID, const UString& title,
-               const unsigned long& contextID);
+HOST_API void AddWindowClass(const U8String& windowType, const UString& handlerID,
+                             WindowClassType type);
+HOST_API void AddWindow(const U8String& windowType, const unsigned long& windowID,
+                        const UString& title, const unsigned long& contextID);
 // Withdraws the class and leaves its windows registered. Called from destructors: never raises.
-void RemoveWindowClass(const U8String& windowType) noexcept;
+HOST_API void RemoveWindowClass(const U8String& windowType) noexcept;
 
 namespace host {
 
@@ -39,9 +41,9 @@ struct WindowEntry {
 };
 
 // The registered classes (a type added again replaces its class) and windows, in order.
-std::vector<WindowClassEntry> WindowClasses();
-const WindowClassEntry* FindWindowClass(const std::string& windowType);
-std::vector<WindowEntry> Windows();
-void ClearWindowRegistry();
+HOST_API std::vector<WindowClassEntry> WindowClasses();
+HOST_API const WindowClassEntry* FindWindowClass(const std::string& windowType);
+HOST_API std::vector<WindowEntry> Windows();
+HOST_API void ClearWindowRegistry();
 
 }  // namespace host

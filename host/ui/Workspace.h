@@ -1,10 +1,12 @@
 #pragma once
 
+#include "host/core/HostApi.h"
+
 class SupplierInterface;
 
 // The host workspace: what the frames and panels share, such as the drawing supplier that fonts
 // are made for.
-class Workspace {
+class HOST_API Workspace {
 public:
     static Workspace& Instance();
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/Geometry.h"
 #include "host/draw/Inkvane.h"
@@ -15,7 +16,7 @@ class ViewBase;
 // A frame of the workspace: a window area of a given size that holds one panel. The host drives
 // it: it resizes it, and on each paint lays out the toolkit nodes, has every shown view paint
 // itself (parents before their subviews) and then draws the nodes over what the views painted.
-class WorkspaceFrame {
+class HOST_API WorkspaceFrame {
 public:
     WorkspaceFrame(int width, int height);
     WorkspaceFrame(const WorkspaceFrame&) = delete;

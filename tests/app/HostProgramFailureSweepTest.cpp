@@ -1,8 +1,6 @@
 // The whole host program with its Nth allocation failing, for every N until the run completes:
 // loading the module, reading three events, playing actions, dumping and rendering.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,22 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "host/draw/Renderer.h"
+#include "tests/support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path ProgramPath() {
-    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) {
-        return fs::path(dir) / "nelvara-host";
-    }
-    return fs::read_symlink("/proc/self/exe").parent_path() / "nelvara-host";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string program = testsupport::ProgramFileName("nelvara-host");
+    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return fs::path(dir) / program;
+    return testsupport::SelfPath().parent_path() / program;
 }
 
 struct SweepRun {
@@ -45,19 +38,20 @@ SweepRun RunWithFailure(const fs::path& dir, std::uint64_t nth) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename() != "events.jsonl") fs::remove_all(entry.path());
     }
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && env LC_ALL=C LSAN_OPTIONS=\"print_suppressions=0:$LSAN_OPTIONS\" " +
-        "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth) + " '" +
-        ProgramPath().string() +
-        "' --events events.jsonl --edition 13 --do select:0 --do "
-        "click:details --do filter:warning --do filter:all --png "
-        "panel.png --trace trace.jsonl --dump >/dev/null 2>stderr.txt";
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions = lsan ? lsan : "";
+    const testsupport::ChildRun child = testsupport::RunChild(
+        ProgramPath(),
+        {"--events", (dir / "events.jsonl").string(), "--edition", "13", "--do", "select:0", "--do",
+         "click:details", "--do", "filter:warning", "--do", "filter:all", "--png",
+         (dir / "panel.png").string(), "--trace", (dir / "trace.jsonl").string(), "--dump"},
+        "",
+        {"LC_ALL=C", "LSAN_OPTIONS=print_suppressions=0:" + lsanOptions,
+         "NELVARA_FAIL_ALLOCATION_FOR_TESTING=" + std::to_string(nth)});
     SweepRun run;
     run.nth = nth;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(ReadFile(dir / "stderr.txt"));
+    run.status = child.status;
+    std::istringstream lines(child.err);
     for (std::string line; std::getline(lines, line);) {
         unsigned long long tried = 0, failed = 0;
         if (std::sscanf(line.c_str(), "allocations for testing: %llu tried, %llu failed", &tried,
@@ -70,15 +64,16 @@ SweepRun RunWithFailure(const fs::path& dir, std::uint64_t nth) {
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "events.jsonl" && name != "stderr.txt") run.files.push_back(name);
+        if (name != "events.jsonl") run.files.push_back(name);
     }
     std::sort(run.files.begin(), run.files.end());
     return run;
 }
 
 TEST(HostProgramFailureSweepTest, EveryAllocationFailingEndsCleanly) {
+    if (!host::HasRenderer()) GTEST_SKIP() << "this build has no renderer (no cairo or pango)";
     const fs::path root =
-        fs::temp_directory_path() / ("nelvara-sweep-" + std::to_string(::getpid()));
+        fs::temp_directory_path() / ("nelvara-sweep-" + std::to_string(testsupport::ProcessID()));
     constexpr int kWorkers = 4;
     for (int w = 0; w < kWorkers; ++w) {
         fs::create_directories(root / std::to_string(w));

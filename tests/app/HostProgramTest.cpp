@@ -1,12 +1,8 @@
 // The host program run as a user runs it: small events files in, its exit status, standard
 // output and error, dump, trace and PNG checked.
-#include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,17 +14,18 @@
 
 #include "host/draw/Bitmap.h"
 #include "host/draw/ColorManager.h"
+#include "host/draw/Renderer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = testsupport::ChildRun;
+
+constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
+constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
@@ -44,17 +41,30 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path ProgramPath() {
-    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) {
-        return fs::path(dir) / "nelvara-host";
-    }
-    return fs::read_symlink("/proc/self/exe").parent_path() / "nelvara-host";
+    const std::string program = testsupport::ProgramFileName("nelvara-host");
+    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return fs::path(dir) / program;
+    return testsupport::SelfPath().parent_path() / program;
+}
+
+// A sanitizer build's leak checker keeps its report of suppressions to itself.
+std::string QuietLeakChecker() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    return std::string("LSAN_OPTIONS=print_suppressions=0:") + (options ? options : "");
+}
+
+// "LC_ALL= LC_TIME=C" as the entries it sets.
+std::vector<std::string> EnvironmentEntries(const std::string& environment) {
+    std::vector<std::string> entries;
+    std::istringstream words(environment);
+    for (std::string entry; words >> entry;) entries.push_back(entry);
+    return entries;
 }
 
 class HostProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("nelvara-app-" + std::to_string(::getpid()) + "-" +
+              ("nelvara-app-" + std::to_string(testsupport::ProcessID()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
@@ -70,41 +80,23 @@ protected:
     // unless environment says otherwise.
     RunResult Host(const std::vector<std::string>& arguments, const std::string& stdinText = "",
                    const std::string& environment = "LC_ALL=C") {
-        const std::string command = Command(arguments, stdinText, environment);
-        RunResult run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(dir / "stderr.txt");
-        return run;
-    }
-
-    // The shell command that runs the program so, its standard error into stderr.txt.
-    std::string Command(const std::vector<std::string>& arguments,
-                        const std::string& stdinText = "",
-                        const std::string& environment = "LC_ALL=C") {
-        // A sanitizer build's leak checker keeps its report of suppressions to itself.
-        std::string command = "env LSAN_OPTIONS=\"print_suppressions=0:$LSAN_OPTIONS\" " +
-                              environment + " " + Quote(ProgramPath().string());
-        for (const auto& argument : arguments) command += " " + Quote(argument);
-        return command + " <" + Quote(Write("stdin.txt", stdinText).string()) + " 2>" +
-               Quote((dir / "stderr.txt").string());
+        std::vector<std::string> entries = EnvironmentEntries(environment);
+        entries.insert(entries.begin(), QuietLeakChecker());
+        return testsupport::RunChild(ProgramPath(), arguments, stdinText, entries);
     }
 
     // Runs the program with its standard output sent by the shell as tail says ("> /dev/full",
     // "| head -c 1"); the status is the program's.
     RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail,
                        const std::string& before = "") {
-        const std::string script =
-            before + Command(arguments) + " " + tail + "; exit ${PIPESTATUS[0]}";
-        const int status = std::system(("bash -c " + Quote(script)).c_str());
-        RunResult run;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(dir / "stderr.txt");
+        std::string command = before + "env " + Quote(QuietLeakChecker()) + " LC_ALL=C " +
+                              Quote(ProgramPath().string());
+        for (const auto& argument : arguments) command += " " + Quote(argument);
+        const fs::path err = dir / "stderr.txt";
+        command += " <" + Quote(Write("stdin.txt", "").string()) + " 2>" + Quote(err.string()) +
+                   " " + tail + "; exit ${PIPESTATUS[0]}";
+        RunResult run = testsupport::RunChild("/bin/bash", {"-c", command});
+        run.err = ReadFile(err);
         return run;
     }
 
@@ -421,10 +413,12 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
 // No event text can steer the terminal: controls, C0 and C1, and the backslash print as escapes;
 // a message box keeps its lines.
 TEST_F(HostProgramTest, TableEscapesControlCharacters) {
-    const std::string events = Write(
-        "e.jsonl", R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
-                   R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
-                   "\n");
+    const std::string events =
+        Write("e.jsonl",
+              R"({"type": 3, "text": "\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!", )"
+              R"("details": "line one\r\nline two\u001b]0;x\u0007"})"
+              "\n")
+            .string();
     const RunResult run = Host({"--events", events, "--do", "double-click:0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(R"(\u001b[31mred\u0007 a\\b\ttab\nnext\r\u007f\u009b!)"),
@@ -595,6 +589,7 @@ TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
 // A write that fails is never success: each output to a full disk or a closed pipe exits 1 with
 // one line naming the output and the system's reason, and a device is written, never replaced.
 TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
+    if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     std::string many;
     for (int i = 0; i < 20000; ++i)
@@ -646,6 +641,7 @@ TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #else
+    if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path png = dir / "big.png";
     const RunResult run =
@@ -664,6 +660,7 @@ TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
 // A failed run leaves no partial file and keeps the file that was there; a run that succeeds
 // replaces it whole.
 TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path png = Write("out.png", "old picture"), trace = Write("trace.jsonl", "old trace");
     const fs::path fresh = dir / "fresh.png";
@@ -711,29 +708,20 @@ TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
-// Pixels of a PNG, unpremultiplied: 0xAARRGGBB.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    std::uint32_t At(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Pixels LoadPNG(const fs::path& path) {
-    Pixels pixels;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        pixels.width = cairo_image_surface_get_width(surface);
-        pixels.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        for (int y = 0; y < pixels.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            pixels.argb.insert(pixels.argb.end(), row, row + pixels.width);
-        }
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
+// A build without a renderer refuses --png at once: one line naming what is missing, status 1,
+// and no file.
+TEST_F(HostProgramTest, PngWithoutARendererFailsInOneLine) {
+    if (host::HasRenderer()) GTEST_SKIP() << "this build has a renderer";
+    const fs::path png = dir / "out.png";
+    const RunResult run =
+        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--png", png.string()});
+    EXPECT_EQ(run.status, 1);
+    // Windows writes the line end of standard error as "\r\n".
+    EXPECT_EQ(run.err.substr(0, run.err.find_first_of("\r\n")),
+              "nelvara-host: --png: " + std::string(host::NoRendererError().what()));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(png));
 }
 
 std::uint32_t Opaque(Color c) {
@@ -741,6 +729,7 @@ std::uint32_t Opaque(Color c) {
 }
 
 TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path file = dir / "panel.png";
     ASSERT_EQ(Host({"--events", events, "--do", "select:1", "--png", file.string()}).status, 0);
@@ -751,12 +740,13 @@ TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
 }
 
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
     RunResult run = Host(
         {"--events", events, "--size", "400x200", "--do", "select:1", "--png", plain.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Pixels image = LoadPNG(plain);
+    const host::Image image = host::ReadPNG(plain.string());
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 200);
     const std::uint32_t background = Opaque(host::ThemeColor(kColor_WindowBackground));
@@ -787,7 +777,7 @@ TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
     run = Host({"--events", events, "--size", "400x200", "--do", "double-click:0", "--png",
                 dialog.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Pixels withBox = LoadPNG(dialog);
+    const host::Image withBox = host::ReadPNG(dialog.string());
     // The panel is dimmed around the dialog, and the dialog's caption bar is in the selection
     // colour at the top of a box centred on the panel.
     EXPECT_NE(withBox.At(1, 198), background);

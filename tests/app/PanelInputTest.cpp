@@ -12,6 +12,7 @@
 #include "app/PanelInput.h"
 #include "app/StateDumper.h"
 #include "host/core/Environment.h"
+#include "host/draw/Renderer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/ui/MessageBox.h"
@@ -280,6 +281,11 @@ TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     EXPECT_EQ(dump["size"], Json::array({700, 320}));
     EXPECT_GT(dump["list"]["rect"][2].get<int>(), 600);
     EXPECT_FALSE(host::TreeDriver::Scrollbars(*tree).horizontal);
+    // The whole new area is painted, the list included, not only what the first size held.
+    const host::Image image = host::RenderToImage(session->LastPaint(), 700, 320);
+    const Json& lastRow = dump["list"]["rows"][39]["rect"];
+    constexpr std::uint32_t kListBackground = 0xFFFAFAFA;
+    EXPECT_EQ(image.At(lastRow[2].get<int>() - 30, lastRow[1].get<int>() + 2), kListBackground);
 }
 
 }  // namespace

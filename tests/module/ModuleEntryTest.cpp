@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 #include <typeinfo>
+#include <vector>
 
 #include "host/core/CallLog.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
 #include "tests/module/LoadedModuleTest.h"
+#include "tests/support/ExportTable.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ std::vector<std::string> RegistrationsSince(std::size_t first) {
     std::vector<std::string> out;
     const auto entries = host::Registry::Instance().Entries();
     for (std::size_t i = first; i < entries.size(); ++i) {
-        out.push_back((entries[i].kind == host::RegistryEntry::Kind::Module ? "module:" : "handler:") +
-                      entries[i].id);
+        out.push_back(
+            (entries[i].kind == host::RegistryEntry::Kind::Module ? "module:" : "handler:") +
+            entries[i].id);
     }
     return out;
 }
@@ -30,8 +32,8 @@ TEST(ModuleEntryTest, LoadingRegistersEachFactoryOnceInOrderAndUnloadingWithdraw
     auto library = std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
     host::CallLog::StopRecording();
 
-    const std::vector<std::string> expected = {
-        "handler:" + host::ToUTF8(kEventsHandlerID), "module:" + host::ToUTF8(kEventsModuleID)};
+    const std::vector<std::string> expected = {"handler:" + host::ToUTF8(kEventsHandlerID),
+                                               "module:" + host::ToUTF8(kEventsModuleID)};
     EXPECT_EQ(RegistrationsSince(before), expected);
     // The registrations are the only registry calls the library makes while it loads.
     EXPECT_EQ(host::CallLog::Names(),
@@ -83,17 +85,9 @@ TEST_F(LoadedModuleTest, FailuresWhileCreatingAModuleLeakNothing) {
 
 // The library exports one function, the module factory, under the name the host looks up.
 TEST(ModuleLibraryTest, TheOnlyExportIsTheModuleFactory) {
-    const std::string command =
-        "nm -D --defined-only '" + host::ModuleLibrary::DefaultPath() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::string> lines;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) lines.emplace_back(buffer);
-    ASSERT_EQ(pclose(pipe), 0);
-    ASSERT_EQ(lines.size(), 1u) << lines.front();
-    EXPECT_NE(lines[0].find(" T "), std::string::npos);
-    EXPECT_NE(lines[0].find(host::kCreateModuleSymbol), std::string::npos);
+    const std::vector<std::string> names =
+        testsupport::ExportedNames(host::ModuleLibrary::DefaultPath());
+    EXPECT_EQ(names, std::vector<std::string>{host::kCreateModuleSymbol});
 }
 
 TEST(ModuleLibraryTest, AMissingLibraryOrExportIsReportedWithThePath) {
@@ -104,10 +98,10 @@ TEST(ModuleLibraryTest, AMissingLibraryOrExportIsReportedWithThePath) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/libnelvara.so"), std::string::npos);
     }
     // The host library itself is a loadable library without the module's export.
-    const std::string hostLibrary =
-        host::ModuleLibrary::DefaultPath().substr(0, host::ModuleLibrary::DefaultPath().rfind('/')) +
-        "/libnelvara_host.so";
-    EXPECT_THROW(host::ModuleLibrary{hostLibrary}, host::ModuleLoadError);
+    const std::filesystem::path hostLibrary =
+        std::filesystem::path(host::ModuleLibrary::DefaultPath()).parent_path() /
+        host::ModuleLibrary::LibraryFileName("nelvara_host");
+    EXPECT_THROW(host::ModuleLibrary{hostLibrary.string()}, host::ModuleLoadError);
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 
 #include "tests/HostTestSupport.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -35,6 +32,7 @@
 #include "module/EventsHandler.h"
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -284,39 +282,65 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     return result;
 }
 
-// The same in a child process: the result comes back through a pipe, a crash as Terminated.
+// The scenarios that run in child processes: the child finds its scenario here by name.
+Scenario LoadScenario() {
+    return {"load", [](World&) {},
+            [](World& w) {
+                w.library =
+                    std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+                return Outcome::Completed;
+            },
+            true};
+}
+
+Scenario LoadAndCreateModuleScenario() {
+    return {"load and CreateModule", [](World&) {},
+            [](World& w) {
+                w.library =
+                    std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
+                w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
+                Module* module = w.library->Export()(kEventsModuleID);
+                if (!module) return Outcome::Null;
+                const bool carriesID = module->GetModuleID() == kEventsModuleID;
+                delete module;
+                if (!carriesID) throw std::logic_error("module without its identifier");
+                return Outcome::Completed;
+            },
+            true};
+}
+
+// What a child is asked to run: "scenario|kind|point|everyAfter" in this variable.
+constexpr const char* kChildRunVariable = "NELVARA_SWEEP_CHILD_RUN";
+constexpr const char* kChildTest = "FailureSweepTest.DISABLED_ChildRun";
+// The child's result follows this line on its standard output.
+constexpr const char* kResultMarker = "== sweep result";
+
+// The same in a fresh child process, this test program run again for the one run: the result
+// comes back on its standard output, a crash or an early end as Terminated.
 RunResult RunInChild(const Scenario& s, const Failure& failure) {
-    int fds[2];
-    if (pipe(fds) != 0) return {Outcome::OtherException, 0, 0, false, {"pipe failed"}};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const RunResult r = RunHere(s, failure);
-        std::string text = std::to_string(static_cast<int>(r.outcome)) + "\n" +
-                           std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
-                           (r.expectNull ? "1" : "0") + "\n";
-        for (const auto& p : r.problems) text += p + "\n";
-        const ssize_t written = write(fds[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string request = std::string(kChildRunVariable) + "=" + s.name + "|" +
+                                std::to_string(static_cast<int>(failure.kind)) + "|" +
+                                std::to_string(failure.point) + "|" +
+                                (failure.everyAfter ? "1" : "0");
+    const testsupport::ChildRun child = testsupport::RunChild(
+        testsupport::SelfPath(),
+        {std::string("--gtest_filter=") + kChildTest, "--gtest_also_run_disabled_tests"}, "",
+        {request});
 
     RunResult result;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::string marker = std::string(kResultMarker) + "\n";
+    const std::size_t at = child.out.find(marker);
+    if (child.status != 0 || at == std::string::npos) {
         result.outcome = Outcome::Terminated;
         return result;
     }
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
+    for (std::size_t start = at + marker.size(), end;
+         (end = child.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        // Standard output in text mode ends Windows lines with "\r\n".
+        std::string line = child.out.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
     }
     if (lines.size() < 4) {
         result.outcome = Outcome::Terminated;
@@ -399,33 +423,48 @@ protected:
 
 TEST_F(FailureSweepTest, LoadAndCreateModule) {
     // Count the load's own calls in a fresh process: a library is loaded only once per process.
-    Scenario load{"load", [](World&) {},
-                  [](World& w) {
-                      w.library = std::make_unique<host::ModuleLibrary>(
-                          host::ModuleLibrary::DefaultPath());
-                      return Outcome::Completed;
-                  },
-                  true};
-    const RunResult loadOnly = RunInChild(load, {});
+    const RunResult loadOnly = RunInChild(LoadScenario(), {});
     ASSERT_EQ(loadOnly.outcome, Outcome::Completed);
     ASSERT_TRUE(loadOnly.problems.empty()) << ::testing::PrintToString(loadOnly.problems);
 
-    Scenario s{"load and CreateModule", [](World&) {},
-               [](World& w) {
-                   w.library =
-                       std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
-                   w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
-                   Module* module = w.library->Export()(kEventsModuleID);
-                   if (!module) return Outcome::Null;
-                   const bool carriesID = module->GetModuleID() == kEventsModuleID;
-                   delete module;
-                   if (!carriesID) throw std::logic_error("module without its identifier");
-                   return Outcome::Completed;
-               },
-               true, loadOnly.calls, loadOnly.allocations};
+    Scenario s = LoadAndCreateModuleScenario();
+    s.loadCalls = loadOnly.calls;
+    s.loadAllocations = loadOnly.allocations;
     const SweepFigures figures = Sweep(s);
     EXPECT_GT(figures.calls, loadOnly.calls);
     EXPECT_GT(figures.allocations, 0u);
+}
+
+// The child's side of RunInChild; it runs only when asked for by name, in a child process.
+TEST_F(FailureSweepTest, DISABLED_ChildRun) {
+    const char* request = std::getenv(kChildRunVariable);
+    if (!request) GTEST_SKIP() << "run by the sweep in a child process";
+    std::vector<std::string> fields;
+    for (std::string rest = request;;) {
+        const std::size_t bar = rest.find('|');
+        fields.push_back(rest.substr(0, bar));
+        if (bar == std::string::npos) break;
+        rest.erase(0, bar + 1);
+    }
+    ASSERT_EQ(fields.size(), 4u) << request;
+    Scenario s{};
+    for (const Scenario& isolated : {LoadScenario(), LoadAndCreateModuleScenario()}) {
+        if (fields[0] == isolated.name) s = isolated;
+    }
+    ASSERT_TRUE(s.run) << "no scenario " << fields[0];
+    const Failure failure{static_cast<FailureKind>(std::stoi(fields[1])), std::stoull(fields[2]),
+                          fields[3] == "1"};
+
+    const RunResult r = RunHere(s, failure);
+    std::string text = std::string(kResultMarker) + "\n" +
+                       std::to_string(static_cast<int>(r.outcome)) + "\n" +
+                       std::to_string(r.calls) + "\n" + std::to_string(r.allocations) + "\n" +
+                       (r.expectNull ? "1" : "0") + "\n";
+    for (const auto& p : r.problems) text += p + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // The run is the whole answer: no test report and no static destruction after it.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {

@@ -1,11 +1,10 @@
-#include "host/registry/ModuleLibrary.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 
+#include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
 
 namespace host {
@@ -37,7 +36,9 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
     createModule = reinterpret_cast<Module::Factory>(symbol);
 }
 
-ModuleLibrary::~ModuleLibrary() { Unload(); }
+ModuleLibrary::~ModuleLibrary() {
+    Unload();
+}
 
 void ModuleLibrary::Unload() {
     if (handle) dlclose(handle);
@@ -48,9 +49,13 @@ void ModuleLibrary::Unload() {
 std::string ModuleLibrary::DefaultPath() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) return "libnelvara.so";
+    if (n <= 0) return LibraryFileName("nelvara");
     buffer[n] = '\0';
-    return (std::filesystem::path(buffer).parent_path() / "libnelvara.so").string();
+    return (std::filesystem::path(buffer).parent_path() / LibraryFileName("nelvara")).string();
+}
+
+std::string ModuleLibrary::LibraryFileName(const std::string& name) {
+    return "lib" + name + ".so";
 }
 
 }  // namespace host

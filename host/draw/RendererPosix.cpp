@@ -1,5 +1,3 @@
-#include "host/draw/Renderer.h"
-
 #include <cairo.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/draw/Inkvane.h"
+#include "host/draw/Renderer.h"
 #include "host/draw/TextShaper.h"
 
 namespace host {
@@ -59,6 +58,12 @@ struct OpPainter {
 
 }  // namespace
 
+NoRendererError::NoRendererError() : std::runtime_error("this build has no renderer") {}
+
+bool HasRenderer() noexcept {
+    return true;
+}
+
 Image RenderToImage(const Inkvane& context, int width, int height, float scale) {
     Image image;
     image.width = width > 0 ? width : 0;
@@ -69,14 +74,7 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
     cairo_surface_t* surface = SurfaceOver(image);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    for (const DrawOp& op : context.Ops()) {
-        if (op.clip.IsEmpty()) continue;
-        cairo_save(cr);
-        cairo_rectangle(cr, op.clip.left, op.clip.top, op.clip.Width(), op.clip.Height());
-        cairo_clip(cr);
-        std::visit(OpPainter{cr}, op.op);
-        cairo_restore(cr);
-    }
+    Paint(cr, context);
     // Cairo reports a lack of memory in its objects' status rather than by failing the call.
     const bool outOfMemory = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY ||
                              cairo_surface_status(surface) == CAIRO_STATUS_NO_MEMORY;
@@ -85,6 +83,17 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
     cairo_surface_destroy(surface);
     if (outOfMemory) throw std::bad_alloc();
     return image;
+}
+
+void Paint(cairo_t* cr, const Inkvane& context) {
+    for (const DrawOp& op : context.Ops()) {
+        if (op.clip.IsEmpty()) continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, op.clip.left, op.clip.top, op.clip.Width(), op.clip.Height());
+        cairo_clip(cr);
+        std::visit(OpPainter{cr}, op.op);
+        cairo_restore(cr);
+    }
 }
 
 void WritePNG(const Image& image, const std::string& path) {
@@ -98,6 +107,31 @@ void WritePNG(const Image& image, const std::string& path) {
     if (status != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
     }
+}
+
+Image ReadPNG(const std::string& path) {
+    Image image;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+        (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)) {
+        cairo_surface_flush(surface);
+        image.width = cairo_image_surface_get_width(surface);
+        image.height = cairo_image_surface_get_height(surface);
+        image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < image.height; ++y) {
+            std::memcpy(&image.pixels[static_cast<std::size_t>(y) * image.width], data + y * stride,
+                        static_cast<std::size_t>(image.width) * 4);
+        }
+        // A file without alpha leaves the alpha byte undefined: its pixels are opaque.
+        if (format == CAIRO_FORMAT_RGB24) {
+            for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
+        }
+    }
+    cairo_surface_destroy(surface);
+    return image;
 }
 
 bool EncodePNG(const Image& image,

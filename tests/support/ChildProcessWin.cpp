@@ -1,0 +1,161 @@
+#include <windows.h>
+
+#include <atomic>
+#include <cwctype>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/ChildProcess.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+// One argument as the C runtime splits a command line: quoted when it holds blanks or quotes,
+// backslashes doubled only where they precede a quote.
+std::wstring Quote(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+// The name of an environment entry, upper-cased, as Windows compares names.
+std::wstring EntryName(const std::wstring& entry) {
+    std::wstring name = entry.substr(0, entry.find(L'=', 1));
+    for (wchar_t& c : name) c = towupper(c);
+    return name;
+}
+
+// This process's environment with the extra entries in place of those of the same names, as
+// CreateProcessW takes it.
+std::wstring EnvironmentBlock(const std::vector<std::string>& extra) {
+    std::vector<std::wstring> entries;
+    for (const std::string& entry : extra) entries.push_back(Wide(entry));
+    std::wstring block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; entry && *entry; entry += wcslen(entry) + 1) {
+        bool replaced = false;
+        for (const std::wstring& added : entries) replaced |= EntryName(added) == EntryName(entry);
+        if (replaced) continue;
+        block += entry;
+        block += L'\0';
+    }
+    if (own) FreeEnvironmentStringsW(own);
+    for (const std::wstring& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+HANDLE OpenInherited(const fs::path& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
+                  const std::string& stdinText, const std::vector<std::string>& environment) {
+    static std::atomic<int> runs{0};
+    const fs::path base =
+        fs::temp_directory_path() /
+        ("nelvara-child-" + std::to_string(ProcessID()) + "-" + std::to_string(++runs));
+    const fs::path in = base.wstring() + L".in", out = base.wstring() + L".out",
+                   err = base.wstring() + L".err";
+    std::ofstream(in, std::ios::binary) << stdinText;
+
+    const std::wstring application = fs::path(program).make_preferred().wstring();
+    std::wstring commandLine = Quote(application);
+    for (const std::string& argument : arguments) commandLine += L" " + Quote(Wide(argument));
+    std::wstring block = EnvironmentBlock(environment);
+
+    ChildRun run;
+    HANDLE handles[] = {OpenInherited(in, false), OpenInherited(out, true),
+                        OpenInherited(err, true)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handles[0];
+    startup.hStdOutput = handles[1];
+    startup.hStdError = handles[2];
+    PROCESS_INFORMATION process{};
+    const bool opened = handles[0] != INVALID_HANDLE_VALUE && handles[1] != INVALID_HANDLE_VALUE &&
+                        handles[2] != INVALID_HANDLE_VALUE;
+    if (opened &&
+        CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        // An exception's code (0xC0000005 and the like) is no exit status: the child crashed.
+        if (GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
+            run.status = static_cast<int>(code);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE handle : handles) {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    std::error_code ignored;
+    for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
+    return run;
+}
+
+bool HasPosixShell() {
+    return false;
+}
+
+fs::path SelfPath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n < buffer.size()) return fs::path(buffer.substr(0, n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string ProgramFileName(const std::string& name) {
+    return name + ".exe";
+}
+
+long ProcessID() {
+    return static_cast<long>(GetCurrentProcessId());
+}
+
+}  // namespace testsupport

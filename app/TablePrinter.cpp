@@ -101,7 +101,7 @@ std::size_t TablePrinter::PrintRows(HostSession& session, std::size_t first, con
             session.Repaint();
         }
         const RowReader reader(session.LastPaint().GetSupplier());
-        const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+        RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
         std::string text = row.selected ? "*" : " ";
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             const std::string cell = Joined(row.cells[c]);

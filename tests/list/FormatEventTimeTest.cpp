@@ -59,7 +59,8 @@ TEST(FormatEventTimeTest, FollowsTheGlobalLocaleAtEachCall) {
     try {
         japanese = std::locale("ja_JP.UTF-8");
     } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "the ja_JP.UTF-8 locale is not installed";
+        GTEST_SKIP() << "the ja_JP.UTF-8 locale is not available (not installed, or a C++ library "
+                        "that knows only \"C\")";
     }
     const ptime time(date(2024, 12, 31), time_duration(23, 59, 7));
     UString japaneseText;

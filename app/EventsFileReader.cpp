@@ -154,8 +154,10 @@ private:
 };
 
 // A file, block by block; a line that runs past a block is carried into the next.
-std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path) {
+std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path,
+                                       EventsFileReader::Position* stop) {
     BlockParser parser(path);
+    std::uint64_t total = 0;  // bytes read
     std::vector<SDKErrors::Event> events;
     std::vector<std::string_view> lines;
     std::size_t number = 0;  // lines before this block
@@ -172,6 +174,7 @@ std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path)
             capacity = grown;
         }
         const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
+        total += got;
         if (std::ferror(file)) {
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
                              std::to_string(number) + ": " + std::strerror(errno));
@@ -199,7 +202,10 @@ std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path)
         }
         parser.Parse(lines, number, events);
         number += lines.size();
-        if (last) return events;
+        if (last) {
+            if (stop) *stop = {total, number};
+            return events;
+        }
         std::memmove(buffer.get(), p, held);
     }
 }
@@ -210,7 +216,19 @@ std::string EventsFileReader::DisplayName(const std::string& path) {
     return path == "-" ? std::string("<stdin>") : path;
 }
 
-std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path) {
+std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& path,
+                                                           std::size_t number,
+                                                           std::string_view line) {
+    LineReader reader(path, number - 1);
+    std::string padded(line);
+    padded.resize(line.size() + kPadding);
+    reader.Add(std::string_view(padded.data(), line.size()));
+    std::vector<SDKErrors::Event> events = std::move(reader.Events());
+    if (events.empty()) return std::nullopt;
+    return std::move(events.front());
+}
+
+std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end) {
     if (path == "-") return ReadStream(std::cin, path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -218,7 +236,7 @@ std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
-    return ReadFile(file.get(), path);
+    return ReadFile(file.get(), path, end);
 }
 
 }  // namespace app

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/events/SDKErrors.h"
@@ -14,7 +17,17 @@ namespace app {
 // at one place, the byte column of the first bad record ("events.jsonl:3:17: ...").
 class EventsFileReader {
 public:
-    static std::vector<SDKErrors::Event> Read(const std::string& path);
+    // Where a read stopped: the bytes and the lines taken, for a reader that goes on from there.
+    struct Position {
+        std::uint64_t offset = 0;
+        std::size_t lines = 0;
+    };
+
+    static std::vector<SDKErrors::Event> Read(const std::string& path, Position* end = nullptr);
+    // One line of the file, its line end removed: the event it holds, or none for a blank line.
+    // Throws InputError as Read does, naming the file, number and column.
+    static std::optional<SDKErrors::Event> ReadLine(const std::string& path, std::size_t number,
+                                                    std::string_view line);
     // How messages name the file.
     static std::string DisplayName(const std::string& path);
 };

@@ -58,6 +58,24 @@ Actions (--do ACTION, any number, played in order; rows count from 0 among those
   A row beyond those shown is an error. A filter without the filter row, or a click on a
   disabled button, does nothing and gives a warning.
 
+Window (--window)
+  Opens the panel in a desktop window (GTK 4) after the actions, which run first; message
+  boxes they raise are recorded, not shown. Click, shift-click and control-click rows,
+  double-click a row or press Enter for its details, Details... and Clear All, the filter
+  popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
+  Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
+  Details open as modal dialogs; the host holds its queue while one is open. No table is
+  printed; --dump, --png and --trace are written when the window closes. Without a display
+  it fails at once (exit 1).
+
+Live plug-ins and following (--live RATE[:THREADS], --follow)
+  --live starts simulated plug-ins (4 threads unless given) reporting a mix of events at
+  RATE events a second in all; on exit "live: N events reported" goes to standard error.
+  --follow, with --events FILE, reports every line appended to the file as a live event,
+  also after the file is cut or replaced; a bad line is reported and skipped. Without
+  --window both run until SIGINT or SIGTERM, then exit 0; --follow prints each new row.
+  --dump-on-exit FILE writes the --dump document as the program closes.
+
 Outputs
   --png, --trace: a regular file is written beside its target and renamed into place only
   when complete; - writes to standard output (one output at a time there).
@@ -72,7 +90,7 @@ Exit status
 
 // Every option's value as given; checked and converted after the parse.
 struct RawValues {
-    std::string edition, language, size, locale;
+    std::string edition, language, size, locale, live;
     std::vector<std::string> actions;
 };
 
@@ -106,6 +124,16 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
     app->add_option("--trace", options.tracePath,
                     "Writes every host call the module makes, one JSON object a line")
         ->type_name("FILE|-");
+    app->add_flag("--window", options.window,
+                  "Shows the panel in a desktop window after the actions; see Window");
+    app->add_option("--live", raw.live,
+                    "Simulated plug-ins reporting RATE events a second (4 threads by default)")
+        ->type_name("RATE[:THREADS]");
+    app->add_flag("--follow", options.follow,
+                  "Reports the lines appended to the --events FILE as they arrive");
+    app->add_option("--dump-on-exit", options.dumpOnExitPath,
+                    "Writes the --dump document to FILE as the program closes")
+        ->type_name("FILE|-");
     app->footer(kFooter);
     return app;
 }
@@ -114,7 +142,8 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
 std::string Suggestion(const std::string& given) {
     static const char* const known[] = {"--help",     "--version", "--events", "--edition",
                                         "--language", "--locale",  "--size",   "--module",
-                                        "--do",       "--png",     "--dump",   "--trace"};
+                                        "--do",       "--png",     "--dump",   "--trace",
+                                        "--window",   "--live",    "--follow", "--dump-on-exit"};
     const std::string name = given.substr(0, given.find('='));
     std::string best;
     std::size_t bestDistance = 3;
@@ -202,11 +231,20 @@ Options Options::Parse(const std::vector<std::string>& arguments) {
         }
     }
     for (const std::string& action : raw.actions) options.actions.push_back(Action::Parse(action));
+    if (app->count("--live")) options.live = LiveRate::Parse(raw.live);
+    if (options.follow && (options.eventsPath.empty() || options.eventsPath == "-")) {
+        throw InputError("--follow needs --events FILE (a file, not standard input)");
+    }
 
     const int onStandardOutput = (options.dump ? 1 : 0) + (options.pngPath == "-" ? 1 : 0) +
                                  (options.tracePath == "-" ? 1 : 0);
     if (onStandardOutput > 1) {
         throw InputError("only one of --dump, --png - and --trace - can write to standard output");
+    }
+    // Following without a window prints its rows there too.
+    if (options.dumpOnExitPath == "-" &&
+        (onStandardOutput > 0 || (options.follow && !options.window))) {
+        throw InputError("--dump-on-exit -: standard output is already taken");
     }
     return options;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Action.h"
+#include "app/LivePlugins.h"
 
 namespace app {
 
@@ -22,6 +23,10 @@ struct Options {
     std::string tracePath;  // "-": standard output
     bool dump = false;
     std::optional<std::string> locale;  // --locale NAME; else the environment's time category
+    bool window = false;                // --window: the panel in a desktop window
+    std::optional<LiveRate> live;       // --live RATE[:THREADS]
+    bool follow = false;                // --follow: the events file's appended lines
+    std::string dumpOnExitPath;         // --dump-on-exit FILE
     bool help = false;
     bool version = false;
 

@@ -84,19 +84,19 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
     context.Pop();
 }
 
-host::Image PanelRenderer::Render(const HostSession& session) {
+host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox) {
     Inkvane& context = session.LastPaint();
     const Rect client = session.Frame().GetClientRect();
     const auto boxes = host::MessageBoxes();
-    if (!boxes.empty()) DrawMessageBox(context, client, boxes.back());
+    if (withLastBox && !boxes.empty()) DrawMessageBox(context, client, boxes.back());
     return host::RenderToImage(context, client.Width(), client.Height());
 }
 
-void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out) {
+void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox) {
     bool written = false;
     try {
-        written =
-            host::EncodePNG(Render(session), [&](const unsigned char* data, std::size_t size) {
+        written = host::EncodePNG(
+            Render(session, withLastBox), [&](const unsigned char* data, std::size_t size) {
                 return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
             });
     } catch (const std::bad_alloc&) {

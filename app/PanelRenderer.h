@@ -18,9 +18,10 @@ class OutputFile;
 // button.
 class PanelRenderer {
 public:
-    static host::Image Render(const HostSession& session);
+    // Without withLastBox the panel alone, as a window shows it once its boxes have closed.
+    static host::Image Render(const HostSession& session, bool withLastBox = true);
     // Renders and writes the PNG to out, which it does not commit.
-    static void WritePNG(const HostSession& session, OutputFile& out);
+    static void WritePNG(const HostSession& session, OutputFile& out, bool withLastBox = true);
 
     // Adds the dialog for box to context, centred over area; what does not fit is cut off.
     static void DrawMessageBox(Inkvane& context, const Rect& area,

@@ -34,8 +34,15 @@ int HexValue(char c) {
 // UTF-8 to UTF-16, as EventLineParser decodes it: escapes give the units they spell, so an
 // escaped lone surrogate stays in the text. False wherever that parser would find fault.
 bool DecodeString(std::string_view text, UString& out) {
-    // A unit never takes less than one byte, so the bytes bound the units.
-    out.resize(text.size());
+    // A unit never takes less than one byte, so the bytes bound the units. A quote without a
+    // backslash before it ends the string, so the bytes up to it bound them closely and the
+    // string keeps no room it does not need.
+    std::size_t bound = text.size();
+    if (const void* quote = std::memchr(text.data(), '"', text.size())) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+        if (at == 0 || text[at - 1] != '\\') bound = at;
+    }
+    out.resize(bound);
     char16_t* const begin = out.data();
     char16_t* o = begin;
     std::size_t i = 0;

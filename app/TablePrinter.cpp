@@ -21,14 +21,34 @@ std::size_t DisplayLength(const std::string& text) {
     }));
 }
 
-std::string Joined(const Cell& cell) {
+// Whether the text prints as it is.
+bool IsPlain(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == '\\' || byte == 0x7F) return false;
+        if (byte == 0xC2 && i + 1 < utf8.size() &&
+            static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes the cell's texts, so that a long one is moved rather than copied.
+std::string Joined(Cell& cell) {
     std::string text;
-    for (const CellItem& item : cell) {
-        if (item.kind == CellItem::Kind::Text) text += item.text;
+    for (CellItem& item : cell) {
+        if (item.kind == CellItem::Kind::Text) {
+            if (text.empty()) {
+                text = std::move(item.text);
+            } else {
+                text += item.text;
+            }
+        }
         if (item.kind == CellItem::Kind::Icon) text += RowReader::SeverityWord(item.decal);
     }
     // A row's texts are one line on the terminal.
-    return TablePrinter::Escaped(text, false);
+    return IsPlain(text) ? text : TablePrinter::Escaped(text, false);
 }
 
 }  // namespace
@@ -68,6 +88,34 @@ std::string TablePrinter::Escaped(std::string_view utf8, bool keepLineBreaks) {
     return escaped;
 }
 
+std::size_t TablePrinter::PrintRows(HostSession& session, std::size_t first, const Sink& out) {
+    UI_MultiColumnTree* tree = session.Tree();
+    if (!tree) return 0;
+    const std::size_t total = host::TreeDriver::RowCount(*tree);
+    // The severity words line up as in the table.
+    constexpr std::size_t kSeverityWidth = 11;
+    for (std::size_t i = first; i < total; ++i) {
+        const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
+        if (i < begin || i >= end) {
+            host::TreeDriver::ScrollToRow(*tree, i);
+            session.Repaint();
+        }
+        const RowReader reader(session.LastPaint().GetSupplier());
+        RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+        std::string text = row.selected ? "*" : " ";
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const std::string cell = Joined(row.cells[c]);
+            text += "  " + cell;
+            if (c == 0 && c + 1 < row.cells.size() && DisplayLength(cell) < kSeverityWidth) {
+                text.append(kSeverityWidth - DisplayLength(cell), ' ');
+            }
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out(text + '\n');
+    }
+    return total;
+}
+
 void TablePrinter::Print(const HostSession& session, const Sink& out) {
     const UI_MultiColumnTree* tree = session.Tree();
     std::vector<std::vector<std::string>> lines;
@@ -78,9 +126,9 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
         const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
         first = begin;
         for (std::size_t i = begin; i < end; ++i) {
-            const RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+            RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
             std::vector<std::string> line{row.selected ? "*" : " "};
-            for (const Cell& cell : row.cells) line.push_back(Joined(cell));
+            for (Cell& cell : row.cells) line.push_back(Joined(cell));
             lines.push_back(std::move(line));
         }
     }

@@ -1,11 +1,14 @@
 // nelvara-host: loads the Events module as the host does, opens its panel in a workspace frame
 // over the events given, plays the actions given, and shows the result: a table on the terminal,
 // a JSON dump, a PNG and a trace of the host calls the module made.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ActionRunner.h"
@@ -13,6 +16,7 @@
 #include "app/EventsFileReader.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
+#include "app/LiveSession.h"
 #include "app/Options.h"
 #include "app/OutputFile.h"
 #include "app/PanelRenderer.h"
@@ -25,6 +29,9 @@
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
+#ifdef NELVARA_HAVE_WINDOW
+#include "app/window/PanelWindow.h"
+#endif
 
 namespace {
 
@@ -49,6 +56,31 @@ void Warn(const std::string& message) {
     std::fprintf(stderr, "nelvara-host: warning: %s\n", message.c_str());
 }
 
+// SIGINT and SIGTERM end a run that stays open without a window.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int) {
+    stopRequested = 1;
+}
+
+// The open panel without a window: the live session's loop until a stop signal, printing each
+// new row when following.
+void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRows) {
+    std::size_t printed = 0;
+    app::OutputFile out("-", "the rows");
+    const auto print = [&](std::string_view part) {
+        out.Write(part);
+        std::fflush(stdout);
+    };
+    if (printRows) printed = app::TablePrinter::PrintRows(session, 0, print);
+    while (!stopRequested) {
+        if (live.Tick() && printRows)
+            printed = app::TablePrinter::PrintRows(session, printed, print);
+        std::this_thread::sleep_for(live.UntilNextTick());
+    }
+    out.Commit();
+}
+
 int Run(const std::vector<std::string>& arguments) {
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
@@ -59,13 +91,30 @@ int Run(const std::vector<std::string>& arguments) {
         out.Commit();
         return kSuccess;
     }
+    // A run that stays open without a window ends on SIGINT or SIGTERM, also one that comes
+    // while the module is still loading.
+    if ((options.live || options.follow) && !options.window) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+    }
+    // A window needs its display before anything else is done.
+    if (options.window) {
+#ifdef NELVARA_HAVE_WINDOW
+        std::string reason;
+        if (!app::window::OpenDisplay(reason)) throw app::EnvironmentError(reason);
+#else
+        throw app::EnvironmentError(
+            "--window: this build has no window (it is built without GTK 4)");
+#endif
+    }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     std::vector<SDKErrors::Event> events;
+    app::EventsFileReader::Position loaded;
     if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::Read(options.eventsPath);
+        events = app::EventsFileReader::Read(options.eventsPath, &loaded);
     }
     if (options.japanese) {
         try {
@@ -90,6 +139,23 @@ int Run(const std::vector<std::string>& arguments) {
         session.OpenPanel();
         app::ActionRunner(session, Warn).Run(options.actions);
 
+        // The panel stays open: in the window, or headless until a stop signal.
+        const bool stays = options.window || options.live || options.follow;
+        if (stays) {
+            std::optional<app::FileFollower> follower;
+            if (options.follow) follower.emplace(options.eventsPath, loaded);
+            app::LiveSession live(session, options.live, std::move(follower), std::cerr);
+            if (options.window) {
+#ifdef NELVARA_HAVE_WINDOW
+                app::window::PanelWindow(session, live).Run();
+#endif
+            } else {
+                RunHeadless(session, live, options.follow);
+            }
+            // The plug-ins stop and what they reported is delivered before anything is written.
+            live.Finish();
+        }
+
         // Looking at the panel is the host's business, not the module's.
         if (trace) trace->Pause();
         if (options.dump) {
@@ -99,9 +165,14 @@ int Run(const std::vector<std::string>& arguments) {
         }
         if (!options.pngPath.empty()) {
             png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png);
+            app::PanelRenderer::WritePNG(session, *png, !options.window);
         }
-        if (!options.dump && options.pngPath.empty() && !trace) {
+        if (!options.dumpOnExitPath.empty()) {
+            app::OutputFile out(options.dumpOnExitPath, "the exit dump");
+            app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
+            out.Commit();
+        }
+        if (!options.dump && options.pngPath.empty() && !trace && !stays) {
             app::OutputFile out("-", "the table");
             app::TablePrinter::Print(session, [&](std::string_view part) { out.Write(part); });
             out.Commit();

@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev libpango1.0-dev nlohmann-json3-dev libcli11-dev libmimalloc-dev
   fonts-dejavu-core fonts-wqy-microhei locales
   clang libclang-rt-14-dev valgrind
+  libgtk-4-dev xvfb xauth xdotool imagemagick
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
 )
 

@@ -2,6 +2,8 @@
 # Sets everything up, builds the host program and the module, and opens the Events panel on the
 # sample events in the edition with the filter row, with one row selected: the rows are printed,
 # and the panel is rendered to events-panel.png. Extra arguments go to the host program.
+# With --window first, the panel opens in a desktop window instead, on the sample events with
+# simulated plug-ins reporting 20 events a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build uses CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else one a core.
@@ -9,6 +11,11 @@ jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target nelvara-host
+if [[ "${1:-}" == "--window" ]]; then
+  shift
+  exec ./build/default/bin/nelvara-host --window --events data/sample-events.jsonl --edition 13 \
+    --live 20 "$@"
+fi
 panel=(./build/default/bin/nelvara-host --events data/sample-events.jsonl --edition 13
        --do select:2 --do scroll:0)
 "${panel[@]}" "$@"

@@ -9,9 +9,15 @@
 //   --callgrind-clear-all=N  one "Clear All" at N inside nelvara_bench_clear_all
 //   --write-events=N PATH  writes the bench's N events to PATH as an events file for the host
 //                          program, and prints the bytes of their records and strings per event
+//   --live-scroll=N     wheel steps, each followed by a paint to pixels, while simulated
+//                       plug-ins report 2000 events a second from 4 threads and the host's
+//                       paced pump rebuilds: the 95th percentile of the time from a step to
+//                       its finished paint, waiting for a pump under way included, rebuilds a
+//                       second and their share of the time, beside one rebuild plus its paint
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +26,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/LivePlugins.h"
+#include "app/PacedPump.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/draw/Renderer.h"
@@ -462,6 +471,78 @@ int WriteEvents(std::size_t n, const char* path) {
     return 0;
 }
 
+int LiveScroll(std::size_t n) {
+    constexpr double kSeconds = 6;
+    constexpr auto kWheelInterval = std::chrono::microseconds(16667);  // 60 steps a second
+    constexpr long kWheelRows = 3;
+    Panel& panel = Panel::Get();
+    panel.Hold(n);
+
+    // One rebuild and the paint after it, the bound for a step that waits on a pump.
+    std::vector<double> pumps;
+    for (int k = 0; k < 5; ++k) {
+        const auto t0 = Clock::now();
+        DeliverAnnouncement();
+        Paint(panel, true);
+        pumps.push_back(Seconds(t0, Clock::now()));
+    }
+    std::sort(pumps.begin(), pumps.end());
+    const double rebuildAndPaint = pumps[pumps.size() / 2];
+
+    // Each pump's start and length, in seconds from the start.
+    std::vector<std::pair<double, double>> pumped;
+    Clock::time_point start;
+    app::PacedPump pump([&] {
+        const auto t0 = Clock::now();
+        host::UIQueue::Instance().Pump();
+        Paint(panel, true);
+        pumped.emplace_back(Seconds(start, t0), Seconds(t0, Clock::now()));
+    });
+    std::vector<double> latencies;
+    long step = kWheelRows;
+    {
+        app::LivePlugins plugins({2000, 4});
+        start = Clock::now();
+        const auto stop = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(kSeconds));
+        auto nextStep = start;
+        // The host's loop: a pump when one is due, then the wheel steps that arrived meanwhile.
+        while (Clock::now() < stop) {
+            pump.PumpIfDue();
+            while (nextStep <= Clock::now()) {
+                const std::size_t top = host::TreeDriver::TopRow(*panel.tree);
+                const std::size_t rows = host::TreeDriver::RowCount(*panel.tree);
+                if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
+                if (top < static_cast<std::size_t>(kWheelRows)) step = kWheelRows;
+                host::TreeDriver::ScrollBy(*panel.tree, step);
+                Paint(panel, true);
+                latencies.push_back(Seconds(nextStep, Clock::now()));
+                nextStep += kWheelInterval;
+            }
+            const auto wake = std::min(nextStep, Clock::now() + pump.UntilDue());
+            std::this_thread::sleep_until(std::min(wake, stop));
+        }
+        plugins.Stop();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double p95 = latencies.empty() ? 0 : latencies[latencies.size() * 95 / 100];
+    // The share of the time spent pumping, over whole cycles: from the first pump's start to
+    // the last one's.
+    double busy = 0;
+    for (std::size_t k = 0; k + 1 < pumped.size(); ++k) busy += pumped[k].second;
+    const double cycles = pumped.size() > 1 ? pumped.back().first - pumped.front().first : 0;
+    std::vector<double> lengths;
+    for (const auto& p : pumped) lengths.push_back(p.second);
+    std::sort(lengths.begin(), lengths.end());
+    const double pumpLength = lengths.empty() ? 0 : lengths[lengths.size() / 2];
+    std::printf(
+        "{\"n\": %zu, \"steps\": %zu, \"p95_ms\": %.2f, \"pump_ms\": %.2f, "
+        "\"rebuild_and_paint_ms\": %.2f, \"rebuilds_per_s\": %.2f, \"rebuild_share\": %.3f}\n",
+        n, latencies.size(), p95 * 1e3, pumpLength * 1e3, rebuildAndPaint * 1e3,
+        pumped.size() / kSeconds, cycles > 0 ? busy / cycles : 0.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -471,6 +552,8 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strncmp(arg, "--write-events=", 15) == 0 && i + 1 < argc)
             return WriteEvents(SizeArgument(arg, "--write-events="), argv[i + 1]);
+        if (std::strncmp(arg, "--live-scroll=", 14) == 0)
+            return LiveScroll(SizeArgument(arg, "--live-scroll="));
         if (std::strncmp(arg, "--memory=", 9) == 0)
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)

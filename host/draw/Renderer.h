@@ -9,6 +9,7 @@
 #include "host/draw/Image.h"
 
 class Inkvane;
+struct _cairo;
 
 namespace host {
 
@@ -26,6 +27,9 @@ HOST_API bool HasRenderer() noexcept;
 // pixels wide, starting at the context's absolute (0, 0) on a transparent background. Each
 // operation is clipped to the clip recorded with it. Throws std::bad_alloc when memory runs out.
 HOST_API Image RenderToImage(const Inkvane& context, int width, int height, float scale = 1.0f);
+// Draws a context's display list into a cairo context, in its user space: what RenderToImage
+// draws, for a front end that has its own surface (a window's).
+HOST_API void Paint(_cairo* cr, const Inkvane& context);
 
 // Writes image as a PNG file; throws std::runtime_error when it cannot.
 HOST_API void WritePNG(const Image& image, const std::string& path);

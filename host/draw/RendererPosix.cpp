@@ -74,14 +74,7 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
     cairo_surface_t* surface = SurfaceOver(image);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    for (const DrawOp& op : context.Ops()) {
-        if (op.clip.IsEmpty()) continue;
-        cairo_save(cr);
-        cairo_rectangle(cr, op.clip.left, op.clip.top, op.clip.Width(), op.clip.Height());
-        cairo_clip(cr);
-        std::visit(OpPainter{cr}, op.op);
-        cairo_restore(cr);
-    }
+    Paint(cr, context);
     // Cairo reports a lack of memory in its objects' status rather than by failing the call.
     const bool outOfMemory = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY ||
                              cairo_surface_status(surface) == CAIRO_STATUS_NO_MEMORY;
@@ -90,6 +83,17 @@ Image RenderToImage(const Inkvane& context, int width, int height, float scale) 
     cairo_surface_destroy(surface);
     if (outOfMemory) throw std::bad_alloc();
     return image;
+}
+
+void Paint(cairo_t* cr, const Inkvane& context) {
+    for (const DrawOp& op : context.Ops()) {
+        if (op.clip.IsEmpty()) continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, op.clip.left, op.clip.top, op.clip.Width(), op.clip.Height());
+        cairo_clip(cr);
+        std::visit(OpPainter{cr}, op.op);
+        cairo_restore(cr);
+    }
 }
 
 void WritePNG(const Image& image, const std::string& path) {

@@ -41,6 +41,13 @@ void WorkspaceFrame::Resize(int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;
     root->Place(ToRectF(GetClientRect()));
+    // The panel's node spans the frame, as the node of any view spans its parent's client
+    // area; it clips what the panel's views draw, so it takes the new size too.
+    for (const auto& child : root->GetChildren()) {
+        if (auto* node = dynamic_cast<host::ViewNode*>(child.get())) {
+            node->Place(ToRectF(GetClientRect()));
+        }
+    }
     if (!tabView || !tabView->IsCreated()) return;
     if (wasWide != (width >= height)) tabView->OrientationChangedSelf();
     tabView->SetBounds(GetClientRect());

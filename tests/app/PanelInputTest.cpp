@@ -2,6 +2,7 @@
 // without a display: points come from the dump's rectangles, as a script would take them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/PanelInput.h"
 #include "app/StateDumper.h"
 #include "host/core/Environment.h"
+#include "host/draw/Renderer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/ui/MessageBox.h"
@@ -260,8 +262,16 @@ TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     EXPECT_EQ(Dump()["list"]["firstRowInView"], 3);
     input->Wheel(0, -2, kPlain);
     EXPECT_EQ(Dump()["list"]["firstRowInView"], 0);
+    // Sideways a step moves the columns, as far as they reach past the list.
+    float columns = 0;
+    for (const float width : host::TreeDriver::ColumnWidths(*tree)) columns += width;
+    const float reach = columns - host::TreeDriver::Viewport(*tree).Width();
+    ASSERT_GT(reach, 0);
     input->Wheel(0, 1, kShift);
-    EXPECT_FLOAT_EQ(host::TreeDriver::ScrollX(*tree), app::PanelInput::kWheelColumnStep);
+    EXPECT_FLOAT_EQ(host::TreeDriver::ScrollX(*tree),
+                    std::min(app::PanelInput::kWheelColumnStep, reach));
+    input->Wheel(-1, 0, kPlain);
+    EXPECT_EQ(host::TreeDriver::ScrollX(*tree), 0);
 
     // The vertical thumb dragged to the bottom of its track shows the last row.
     const PointT<float> origin = session->TreeOriginInFrame();
@@ -281,6 +291,12 @@ TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     EXPECT_EQ(dump["size"], Json::array({700, 320}));
     EXPECT_GT(dump["list"]["rect"][2].get<int>(), 600);
     EXPECT_FALSE(host::TreeDriver::Scrollbars(*tree).horizontal);
+    // The whole new area is painted, the list included, not only what the first size held.
+    if (!host::HasRenderer()) return;
+    const host::Image image = host::RenderToImage(session->LastPaint(), 700, 320);
+    const Json& lastRow = dump["list"]["rows"][39]["rect"];
+    constexpr std::uint32_t kListBackground = 0xFFFAFAFA;
+    EXPECT_EQ(image.At(lastRow[2].get<int>() - 30, lastRow[1].get<int>() + 2), kListBackground);
 }
 
 }  // namespace

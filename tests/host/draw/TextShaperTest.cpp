@@ -81,3 +81,36 @@ TEST(TextShaperTest, LongTextsMeasureAsTheirPrefix) {
 }
 
 }  // namespace
+
+// A text wider than its box keeps the longest start that fits with an ellipsis after it.
+TEST(TextShaperTest, EllipsizeKeepsWhatFitsAndNeverSplitsAPair) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 12.0f, false});
+    const std::u16string text = u"render frame 12";
+    const float whole = shaper->MeasureUTF16(text);
+    const float ellipsis = shaper->Advance(U'\u2026');
+    const float start = shaper->MeasureUTF16(u"render");
+    struct Case {
+        std::u16string_view text;
+        float width;
+        std::u16string expected;
+    };
+    const std::u16string pair = u"ab\U0001F600cd";
+    const float beforePair = shaper->MeasureUTF16(u"ab");
+    const Case cases[] = {
+        {text, whole, text},  // exactly as wide: it fits
+        {text, whole + 20, text},
+        {text, start + ellipsis + 0.1f, u"render\u2026"},
+        {text, ellipsis, u"\u2026"},  // room for the ellipsis alone
+        {text, 0, u"\u2026"},
+        {u"", 0, u""},
+        // One unit short of the pair's width keeps the pair out whole.
+        {pair, beforePair + ellipsis + shaper->Advance(U'\U0001F600') - 1, u"ab\u2026"},
+    };
+    for (const Case& c : cases) {
+        const UString fitted = shaper->Ellipsize(c.text, c.width);
+        EXPECT_EQ(std::u16string(fitted.begin(), fitted.end()), c.expected) << c.width;
+        if (c.expected != c.text) {
+            EXPECT_LE(shaper->MeasureUTF16(fitted), std::max(c.width, ellipsis) + 0.5f);
+        }
+    }
+}

@@ -641,3 +641,30 @@ TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
     TreeDriver::Activate(*tree);
     EXPECT_EQ(doubleClicked, -1);
 }
+
+// A text cut by its column ends in an ellipsis, and a column's label starts where its texts do.
+TEST_F(UI_MultiColumnTreeTest, CutTextsEndInAnEllipsisUnderTheirLabel) {
+    header->SetColumnName(header->GetColumnAt(1), host::FromUTF8("Time"));
+    Append(1);
+    onVisible = [](const RowPtr& row) {
+        const auto cell = row->GetCellView(1);
+        boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+        text->UI_SetLocalRectF(cell->UI_GetLocalRectF(false));
+        text->SetValue(host::FromUTF8("a text far wider than its column of a hundred units"));
+        text->UI_Show(true);
+        cell->ChildPushBack(text);
+    };
+    Inkvane context(nullptr, {0, 0, 400, 300});
+    tree->UI_Draw(&context);
+    std::vector<const host::TextOp*> texts;
+    for (const auto& op : context.Ops()) {
+        if (const auto* text = std::get_if<host::TextOp>(&op.op)) texts.push_back(text);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    const host::TextOp& cell = *texts[0];
+    const host::TextOp& label = *texts[1];
+    EXPECT_EQ(host::ToUTF8(label.text), "Time");
+    EXPECT_EQ(cell.text.back(), u'\u2026');
+    EXPECT_EQ(host::ToUTF8(cell.text).rfind("a text", 0), 0u);
+    EXPECT_EQ(label.origin.x, cell.origin.x);
+}

@@ -1,0 +1,52 @@
+#include "app/LiveSession.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "app/HostSession.h"
+#include "host/events/SDKErrors.h"
+
+namespace app {
+
+LiveSession::LiveSession(HostSession& session, std::optional<LiveRate> rate,
+                         std::optional<FileFollower> followed, std::ostream& errors)
+    : session(session),
+      errors(errors),
+      pump([&session] { session.Settle(); }),
+      follower(std::move(followed)) {
+    if (rate) plugins = std::make_unique<LivePlugins>(*rate);
+}
+
+LiveSession::~LiveSession() {
+    if (plugins) plugins->Stop();
+}
+
+bool LiveSession::Tick() {
+    const auto now = PacedPump::Clock::now();
+    if (follower && now >= nextPoll) {
+        nextPoll = now + kFollowInterval;
+        FileFollower::Appended appended = follower->Poll();
+        for (const std::string& error : appended.errors) {
+            errors << "nelvara-host: " << error << std::endl;
+        }
+        if (!appended.events.empty()) {
+            host::EventBuffer::Instance().ReportAll(std::move(appended.events));
+        }
+    }
+    return pump.PumpIfDue();
+}
+
+std::chrono::milliseconds LiveSession::UntilNextTick() const {
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(pump.UntilDue());
+    return std::clamp(due, std::chrono::milliseconds{1}, kLongestWait);
+}
+
+void LiveSession::Finish() {
+    if (finished) return;
+    finished = true;
+    if (plugins) plugins->Stop();
+    session.Settle();
+    if (plugins) errors << "live: " << plugins->Reported() << " events reported" << std::endl;
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "app/FileFollower.h"
+#include "app/LivePlugins.h"
+#include "app/PacedPump.h"
+
+namespace app {
+
+class HostSession;
+
+// The open panel kept alive: simulated plug-ins reporting from their threads, lines appended to
+// a followed events file reported as they arrive, and the paced pump that delivers them. Front
+// ends call Tick from their loop (the window from its main loop, the headless run from its own)
+// and Finish once as they close.
+class LiveSession {
+public:
+    LiveSession(HostSession& session, std::optional<LiveRate> rate,
+                std::optional<FileFollower> follower, std::ostream& errors);
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+    ~LiveSession();
+
+    // One turn of the loop: the followed file read when its poll is due, the queue pumped when
+    // its pause has passed. True when it pumped (the rows may have changed).
+    bool Tick();
+    // How long the loop may wait before its next turn.
+    std::chrono::milliseconds UntilNextTick() const;
+
+    PacedPump& Pump() noexcept { return pump; }
+    bool IsLive() const noexcept { return plugins != nullptr; }
+
+    // Stops the plug-ins, pumps what they reported so the rows hold every event, and with
+    // --live prints "live: N events reported".
+    void Finish();
+
+    // A followed file becomes rows within a second.
+    static constexpr std::chrono::milliseconds kFollowInterval{250};
+    static constexpr std::chrono::milliseconds kLongestWait{10};
+
+private:
+    HostSession& session;
+    std::ostream& errors;
+    PacedPump pump;
+    std::unique_ptr<LivePlugins> plugins;
+    std::optional<FileFollower> follower;
+    PacedPump::Clock::time_point nextPoll{};
+    bool finished = false;
+};
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace app {
+class HostSession;
+class LiveSession;
+}  // namespace app
+
+namespace app::window {
+
+// Opens the default display for GTK, before anything else is done; false, with a one-line
+// reason naming the display, when there is none or it cannot be opened.
+bool OpenDisplay(std::string& reason);
+
+// The panel in a desktop window: one drawing area that shows the renderer's paint of the host's
+// frame, its input turned into the host's clicks, keys, scrolls and resizes, message boxes as
+// modal dialogs, and the live session ticked from the main loop. The title follows the number of
+// events in the host's buffer.
+class PanelWindow {
+public:
+    PanelWindow(HostSession& session, LiveSession& live);
+    PanelWindow(const PanelWindow&) = delete;
+    PanelWindow& operator=(const PanelWindow&) = delete;
+    ~PanelWindow();
+
+    // Shows the window and runs until it is closed, Ctrl+Q is pressed or SIGINT or SIGTERM
+    // arrives. With NELVARA_WINDOW_READY=1 in the environment it prints "painted WxH" on
+    // standard error once each new size is on the screen.
+    void Run();
+
+    // "Events — 3 events".
+    static std::string Title(std::size_t events);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace app::window

@@ -1,0 +1,175 @@
+// The program kept open without a window: simulated plug-ins and a followed file until SIGINT or
+// SIGTERM, and --window where no display is.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class LiveProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("nelvara-live-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        fs::remove_all(dir);
+    }
+
+    fs::path Program() const {
+        if (const char* bin = std::getenv("NELVARA_BIN"); bin && *bin) {
+            return fs::path(bin) / "nelvara-host";
+        }
+        return fs::read_symlink("/proc/self/exe").parent_path() / "nelvara-host";
+    }
+
+    // Starts the program, its standard output and error into files; environment changes are
+    // NAME=VALUE, or NAME alone to remove it.
+    void Start(std::vector<std::string> arguments,
+               const std::vector<std::string>& environment = {}) {
+        child = ::fork();
+        if (child == 0) {
+            // A sanitizer build's leak checker keeps its report of suppressions to itself.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            ::setenv("LSAN_OPTIONS",
+                     (std::string("print_suppressions=0:") + (lsan ? lsan : "")).c_str(), 1);
+            for (const std::string& change : environment) {
+                const auto equals = change.find('=');
+                if (equals == std::string::npos) {
+                    ::unsetenv(change.c_str());
+                } else {
+                    ::setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(),
+                             1);
+                }
+            }
+            ::dup2(::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            ::dup2(::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            const std::string path = Program().string();
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(path.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    int Stop(int signal) {
+        ::kill(child, signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const { return ReadFile(dir / "out.txt"); }
+    std::string Err() const { return ReadFile(dir / "err.txt"); }
+
+    fs::path dir;
+    pid_t child = -1;
+};
+
+// Every event the plug-ins reported is a row when the program stops, whichever signal stops it.
+TEST_F(LiveProgramTest, LiveRunsUntilASignalAndLosesNothing) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const fs::path dump = dir / "exit.json";
+        Start({"--live", "3000:4", "--dump-on-exit", dump.string()});
+        std::this_thread::sleep_for(400ms);
+        ASSERT_EQ(Stop(signal), 0) << Err();
+        const std::string err = Err();
+        const auto at = err.find("live: ");
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.substr(at),
+                  "live: " + std::to_string(std::stoul(err.substr(at + 6))) + " events reported\n");
+        const std::size_t reported = std::stoul(err.substr(at + 6));
+        EXPECT_GT(reported, 100u);
+        const json document = json::parse(ReadFile(dump));
+        EXPECT_EQ(document["schema"], 1);
+        EXPECT_EQ(document["list"]["rows"].size(), reported);
+        // No table for a live run.
+        EXPECT_EQ(Out(), "");
+    }
+}
+
+TEST_F(LiveProgramTest, FollowPrintsEachNewRowAndReportsBadLines) {
+    const fs::path file = dir / "events.jsonl";
+    std::ofstream(file) << R"({"type": 1, "time": "2024-12-31T10:00:00", "text": "loaded"})"
+                           "\n";
+    Start({"--events", file.string(), "--follow"});
+    ASSERT_TRUE(Eventually([&] { return Out().find("loaded") != std::string::npos; })) << Err();
+    std::ofstream(file, std::ios::app)
+        << R"({"type": 3, "time": "2024-12-31T10:00:01", "text": "appended"})"
+           "\n"
+        << R"({"type": 2, "text": "no line feed yet"})";
+    ASSERT_TRUE(Eventually([&] { return Out().find("appended") != std::string::npos; }));
+    std::ofstream(file, std::ios::app) << "\n{\"type\": 1, \"text\": 5}\n";
+    ASSERT_TRUE(Eventually([&] { return Err().find(file.string() + ":4:") != std::string::npos; }));
+    ASSERT_TRUE(Eventually([&] { return Out().find("no line feed yet") != std::string::npos; }));
+    ASSERT_EQ(Stop(SIGINT), 0) << Err();
+    EXPECT_EQ(Out(),
+              "   information  12/31/24 10:00:00  loaded\n"
+              "   error        12/31/24 10:00:01  appended\n" +
+                  Out().substr(Out().find("   warning")));
+    EXPECT_EQ(Out().find("no line feed yet"), Out().rfind("no line feed yet"));
+}
+
+TEST_F(LiveProgramTest, WindowWithoutADisplayFailsAtOnceNamingIt) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY"},
+         "nelvara-host: --window: no display to open (DISPLAY is not set)\n"},
+        {{"DISPLAY=:97", "WAYLAND_DISPLAY", "GDK_BACKEND=x11"},
+         "nelvara-host: --window: cannot open the display \":97\"\n"},
+    };
+    for (const Case& c : cases) {
+        Start({"--window", "--live", "100"}, c.environment);
+        EXPECT_EQ(Wait(), 1);
+        EXPECT_EQ(Err(), c.line);
+        EXPECT_EQ(Out(), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Live sessions: simulated plug-ins reporting from their threads, and the host's paced pump.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "app/HostSession.h"
+#include "app/InputError.h"
+#include "app/LivePlugins.h"
+#include "app/PacedPump.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
+#include "host/registry/ModuleLibrary.h"
+#include "host/toolkit/TreeDriver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LiveRateTest, ParsesRateAndThreads) {
+    struct Case {
+        const char* text;
+        double rate;
+        int threads;
+    };
+    const Case good[] = {{"20", 20, 4}, {"2000:8", 2000, 8}, {"0.5:1", 0.5, 1}};
+    for (const Case& c : good) {
+        const app::LiveRate rate = app::LiveRate::Parse(c.text);
+        EXPECT_EQ(rate.eventsPerSecond, c.rate) << c.text;
+        EXPECT_EQ(rate.threads, c.threads) << c.text;
+    }
+    for (const char* bad : {"", "0", "-5", "fast", "20:", "20:0", "20:65", "20:x", "nan", "inf"}) {
+        EXPECT_THROW(app::LiveRate::Parse(bad), app::InputError) << bad;
+    }
+}
+
+TEST(LivePluginsTest, EveryThreadReportsAMixAndStopIsFinal) {
+    host::EventBuffer::Instance().Clear();
+    {
+        app::LivePlugins plugins({20000, 4});
+        while (plugins.Reported() < 2000) std::this_thread::sleep_for(5ms);
+        plugins.Stop();
+        const std::size_t reported = plugins.Reported();
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(plugins.Reported(), reported);
+        const auto events = host::EventBuffer::Instance().Snapshot();
+        EXPECT_EQ(events.size(), reported);
+        std::set<int> types;
+        std::set<std::string> plugins_seen;
+        for (const auto& event : events) {
+            types.insert(event.type);
+            const std::string text = host::ToUTF8(event.text);
+            plugins_seen.insert(text.substr(0, text.find(':')));
+            EXPECT_FALSE(event.time.is_not_a_date_time());
+        }
+        EXPECT_EQ(types, (std::set<int>{1, 2, 3}));
+        EXPECT_EQ(plugins_seen.size(), 4u);
+    }
+    host::EventBuffer::Instance().Clear();
+    host::UIQueue::Instance().Discard();
+}
+
+// The pump waits three times as long as its last run took, holds while asked to, and runs
+// only when something is queued.
+TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
+    app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+    session.OpenPanel();
+    auto clock = app::PacedPump::Clock::time_point{} + 1h;
+    // The clock moves only while a pump runs: the next reading after its first one is later by
+    // the time the pump takes.
+    app::PacedPump::Clock::duration pumpTakes{};
+    app::PacedPump pump([&session] { session.Settle(); },
+                        [&] {
+                            const auto at = clock;
+                            clock += std::exchange(pumpTakes, {});
+                            return at;
+                        });
+    const auto pumpTaking = [&](app::PacedPump::Clock::duration length) {
+        pumpTakes = length;
+        const bool pumped = pump.PumpIfDue();
+        pumpTakes = {};
+        return pumped;
+    };
+    const auto report = [] {
+        SDKErrors::Event event;
+        event.type = 1;
+        event.text = host::FromUTF8("e");
+        host::EventBuffer::Instance().Report(event);
+    };
+    EXPECT_FALSE(pumpTaking(100ms));  // nothing queued
+    clock = app::PacedPump::Clock::time_point{} + 1h;
+    report();
+    report();
+    EXPECT_TRUE(pumpTaking(100ms));
+    EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 2u);
+
+    report();
+    EXPECT_EQ(pump.UntilDue(), 300ms);
+    EXPECT_FALSE(pump.PumpIfDue());
+    clock += 299ms;
+    EXPECT_FALSE(pump.PumpIfDue());
+    clock += 1ms;
+    pump.Hold();
+    EXPECT_FALSE(pump.PumpIfDue());
+    pump.Release();
+    EXPECT_TRUE(pumpTaking(10ms));
+    EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 3u);
+    EXPECT_EQ(pump.Pumps(), 2u);
+    EXPECT_EQ(pump.UntilDue(), 30ms);
+}
+
+}  // namespace

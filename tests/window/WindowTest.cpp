@@ -1,0 +1,553 @@
+// The program in its window as a person uses it: started on a virtual X server of its own,
+// driven with xdotool, looked at in screenshots at known points, and checked in the document it
+// dumps as it closes. Points come from a headless --dump of the same panel, as a script would
+// take them.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// The colours the host draws with, as they show on the screen.
+struct RGB {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(const RGB&, const RGB&) = default;
+};
+constexpr RGB kListBackground{0xfa, 0xfa, 0xfa};
+constexpr RGB kSelectedRow{0xb8, 0xd4, 0xf5};
+constexpr RGB kHighlight{0x3b, 0x7d, 0xd8};  // the focus mark, the open list's current item
+constexpr RGB kPressedButton{0xc8, 0xcc, 0xd4};
+constexpr RGB kScrollbarTrack{0xe6, 0xe6, 0xe6};
+constexpr RGB kScrollbarThumb{0x9c, 0x9c, 0x9c};
+
+std::ostream& operator<<(std::ostream& out, const RGB& c) {
+    return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+fs::path BinaryDirectory() {
+    if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return dir;
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+
+    RGB At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+        const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
+    }
+    // Pixels in [left, right) x [top, bottom) of none of the given colours.
+    int CountOther(int left, int top, int right, int bottom, std::vector<RGB> colours) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const RGB c = At(x, y);
+                if (std::find(colours.begin(), colours.end(), c) == colours.end()) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+// A virtual X server for the suite: Xvfb on a display number it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buffer[32] = {};
+        std::string number;
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+            number.append(buffer, static_cast<std::size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+        ::close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+            number.pop_back();
+        if (!number.empty()) name = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return name; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+// Six short events of types 1, 2, 3, 1, 2, 3; the even ones have details.
+std::string Events(int count, int firstType = 1) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += R"({"type": )" + std::to_string(1 + (firstType - 1 + i) % 3) +
+                 R"(, "time": "2024-12-31T10:00:)" + (i < 10 ? "0" : "") + std::to_string(i % 60) +
+                 R"(", "text": "event )" + std::to_string(i) + "\"" +
+                 (i % 2 == 0 ? R"(, "details": "details of )" + std::to_string(i) + "\"" : "") +
+                 "}\n";
+    }
+    return lines;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new VirtualDisplay();
+        ::setenv("DISPLAY", display->Name().c_str(), 1);
+        ::setenv("GTK_A11Y", "none", 1);
+        ::setenv("GSK_RENDERER", "cairo", 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("NELVARA_WINDOW_READY", "1", 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    static void TearDownTestSuite() {
+        delete display;
+        display = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+        dir = fs::temp_directory_path() /
+              ("nelvara-window-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (program > 0) {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
+        fs::remove_all(dir);
+    }
+
+    fs::path Write(const std::string& name, const std::string& content,
+                   std::ios::openmode mode = std::ios::trunc) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary | mode) << content;
+        return path;
+    }
+
+    std::string Program() const { return (BinaryDirectory() / "nelvara-host").string(); }
+
+    // The panel as the window will open it, from a headless run with the same arguments.
+    json Layout(const std::vector<std::string>& arguments) {
+        std::string command = Quote(Program());
+        for (const auto& argument : arguments) command += " " + Quote(argument);
+        return json::parse(Output(command + " --dump"));
+    }
+
+    // Starts the program in its window and waits until its first paint is on the screen.
+    void Start(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--window");
+        arguments.push_back("--dump-on-exit");
+        arguments.push_back((dir / "exit.json").string());
+        program = ::fork();
+        if (program == 0) {
+            const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>("nelvara-host")};
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            const std::string path = Program();
+            ::execv(path.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ASSERT_TRUE(WaitForPaint("")) << Err();
+    }
+
+    // Waits for "painted WxH" (any size for an empty size), counting only new lines.
+    bool WaitForPaint(const std::string& size) {
+        const bool seen = Eventually([&] {
+            const std::string err = Err();
+            const auto at = err.find("painted " + size, paintedSeen);
+            if (at == std::string::npos) return false;
+            paintedSeen = err.find('\n', at);
+            return true;
+        });
+        return seen;
+    }
+
+    std::string Err() const { return ReadFile(dir / "err.txt"); }
+
+    void Xdo(const std::string& arguments) {
+        EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+    // The windows whose name matches pattern.
+    std::string Windows(const std::string& pattern) {
+        return Output("xdotool search --onlyvisible --name " + Quote(pattern) + " 2>/dev/null");
+    }
+    void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
+        Xdo(before + " mousemove " + std::to_string(CentreX(rect)) + " " +
+            std::to_string(CentreY(rect)) + " click 1 " + after);
+    }
+    // Keys to the window named so, which takes the keyboard first. The keys go in a call of
+    // their own: a key that closes the window leaves xdotool failing on the window it had.
+    void Keys(const std::string& keys, const std::string& window = "^Events") {
+        Xdo("search --onlyvisible --name " + Quote(window) + " windowfocus --sync");
+        Xdo("key " + keys);
+    }
+
+    Shot Screenshot() {
+        const fs::path path = dir / "shot.png";
+        EXPECT_EQ(std::system(("import -window root " + Quote(path.string())).c_str()), 0);
+        Shot shot;
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(surface);
+            shot.width = cairo_image_surface_get_width(surface);
+            shot.height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            for (int y = 0; y < shot.height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+                shot.argb.insert(shot.argb.end(), row, row + shot.width);
+            }
+        }
+        cairo_surface_destroy(surface);
+        return shot;
+    }
+    // Screenshots until condition holds of one, or the time is up.
+    bool Shows(const std::function<bool(const Shot&)>& condition) {
+        return Eventually([&] { return condition(Screenshot()); });
+    }
+
+    // Ctrl+Q, then the exit status and the document dumped on exit.
+    int Quit() {
+        Keys("ctrl+q");
+        return Finish();
+    }
+    int Finish() {
+        int status = -1;
+        const bool ended =
+            Eventually([&] { return ::waitpid(program, &status, WNOHANG) == program; }, 10s);
+        if (!ended) return -1;
+        program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    json ExitDump() { return json::parse(ReadFile(dir / "exit.json")); }
+
+    static int CentreX(const json& rect) { return (rect[0].get<int>() + rect[2].get<int>()) / 2; }
+    static int CentreY(const json& rect) { return (rect[1].get<int>() + rect[3].get<int>()) / 2; }
+    // A point in the empty right part of a row, which shows the row's background.
+    static std::pair<int, int> RowBackground(const json& row) {
+        return {row["rect"][2].get<int>() - 30, CentreY(row["rect"])};
+    }
+    static const json& Control(const json& dump, int command) {
+        for (const json& control : dump["controls"]) {
+            if (control.value("command", 0) == command) return control;
+        }
+        throw std::runtime_error("no control " + std::to_string(command));
+    }
+    static std::vector<int> SelectedRows(const json& dump) {
+        std::vector<int> selected;
+        int index = 0;
+        for (const json& row : dump["list"]["rows"]) {
+            if (row["selected"].get<bool>()) selected.push_back(index);
+            ++index;
+        }
+        return selected;
+    }
+
+    static inline VirtualDisplay* display = nullptr;
+    fs::path dir;
+    pid_t program = -1;
+    std::size_t paintedSeen = 0;
+};
+
+constexpr int kDetailsCommand = 15002;
+constexpr int kClearAllCommand = 15001;
+constexpr int kErrorItemCommand = 15005;
+
+TEST_F(WindowTest, ClicksSelectARangeAndADoubleClickOpensAModalDetailsBox) {
+    const std::string events = Write("events.jsonl", Events(6)).string();
+    const json layout = Layout({"--events", events});
+    const json& rows = layout["list"]["rows"];
+    Start({"--events", events});
+    EXPECT_NE(Windows("^Events \u2014 6 events$"), "");
+
+    Click(rows[1]["rect"]);
+    Click(rows[3]["rect"], "keydown shift", "keyup shift");
+    EXPECT_TRUE(Shows([&](const Shot& shot) {
+        for (int i = 0; i < 5; ++i) {
+            const auto [x, y] = RowBackground(rows[i]);
+            const bool selected = i >= 1 && i <= 3;
+            if (shot.At(x, y) != (selected ? kSelectedRow : kListBackground)) return false;
+        }
+        return true;
+    }));
+
+    // A double click on a row with details opens the box over the window; the panel under it
+    // is no longer what shows there.
+    const auto [bx, by] = RowBackground(rows[0]);
+    const RGB under = Screenshot().At(bx / 2, by);
+    Xdo("mousemove " + std::to_string(CentreX(rows[4]["rect"])) + " " +
+        std::to_string(CentreY(rows[4]["rect"])) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx / 2, by) != under; }));
+    // Enter closes it.
+    Keys("Return", "^Event Details$");
+    EXPECT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{4});
+    ASSERT_EQ(dump["messageBoxes"].size(), 1u);
+    EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 4\ndetails of 4");
+}
+
+TEST_F(WindowTest, ThePopupOpensItsListAndErrorFiltersTheRows) {
+    const std::string events = Write("events.jsonl", Events(9)).string();
+    const json layout = Layout({"--events", events, "--edition", "13"});
+    json popup;
+    for (const json& control : layout["controls"]) {
+        if (control["kind"] == "popup") popup = control;
+    }
+    ASSERT_FALSE(popup.is_null());
+    int error = -1;
+    for (std::size_t i = 0; i < popup["items"].size(); ++i) {
+        if (popup["items"][i]["command"] == kErrorItemCommand) error = static_cast<int>(i);
+    }
+    ASSERT_GE(error, 0);
+    Start({"--events", events, "--edition", "13"});
+
+    // The list opens under the popup with its current item ("Show all") lit.
+    Click(popup["rect"]);
+    const int left = popup["rect"][0].get<int>() + 3;
+    const int top = popup["rect"][3].get<int>() + 1;
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) == kHighlight; }));
+    Xdo("mousemove " + std::to_string(left + 20) + " " + std::to_string(top + 18 * error + 9) +
+        " click 1");
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) != kHighlight; }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["list"]["rows"].size(), 3u);
+    for (const json& row : dump["list"]["rows"]) {
+        EXPECT_EQ(row["cells"][0][0]["decal"], "kEventsErrorNormalDecal") << row.dump();
+    }
+    const auto popupAtExit = std::find_if(dump["controls"].begin(), dump["controls"].end(),
+                                          [](const json& c) { return c["kind"] == "popup"; });
+    EXPECT_EQ((*popupAtExit)["selected"], error);
+}
+
+TEST_F(WindowTest, ClearAllLooksPressedWhileHeldAndClearsOnRelease) {
+    const std::string events = Write("events.jsonl", Events(4)).string();
+    const json layout = Layout({"--events", events});
+    const json& clear = Control(layout, kClearAllCommand)["rect"];
+    Start({"--events", events});
+    const int x = clear[0].get<int>() + 6, y = CentreY(clear);
+    Xdo("mousemove " + std::to_string(CentreX(clear)) + " " + std::to_string(y) + " mousedown 1");
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(x, y) == kPressedButton; }));
+    Xdo("mouseup 1");
+    const json& firstRow = layout["list"]["rows"][0]["rect"];
+    EXPECT_TRUE(Shows([&](const Shot& shot) {
+        // No icon, time or text left in the first row.
+        return shot.At(x, y) != kPressedButton &&
+               shot.CountOther(firstRow[0].get<int>() + 4, firstRow[1].get<int>(),
+                               firstRow[2].get<int>() - 4, firstRow[3].get<int>(),
+                               {kListBackground}) == 0;
+    }));
+    EXPECT_NE(Windows("^Events \u2014 0 events$"), "");
+    ASSERT_EQ(Quit(), 0) << Err();
+    EXPECT_TRUE(ExitDump()["list"]["rows"].empty());
+}
+
+TEST_F(WindowTest, TheWheelScrollsAndResizingLaysThePanelOutAgain) {
+    const std::string events = Write("events.jsonl", Events(40)).string();
+    const json layout = Layout({"--events", events});
+    const json& list = layout["list"]["rect"];
+    Start({"--events", events});
+    // The vertical bar runs down the list's right edge; its thumb starts at the top.
+    const int barX = list[2].get<int>() - 6, trackTop = list[1].get<int>() + 20 + 3;
+    EXPECT_EQ(Screenshot().At(barX, trackTop), kScrollbarThumb);
+    Click(layout["list"]["rows"][2]["rect"]);
+    Xdo("click 5 click 5");
+    EXPECT_TRUE(
+        Shows([&](const Shot& shot) { return shot.At(barX, trackTop) == kScrollbarTrack; }));
+
+    Xdo("search --onlyvisible --name '^Events' windowsize %1 800 300");
+    ASSERT_TRUE(WaitForPaint("800x300")) << Err();
+    const json wide = Layout({"--events", events, "--size", "800x300"});
+    const json& wideList = wide["list"]["rect"];
+    const Shot shot = Screenshot();
+    const int wideBar = wideList[2].get<int>() - 6;
+    EXPECT_TRUE(shot.At(wideBar, wideList[1].get<int>() + 30) == kScrollbarTrack ||
+                shot.At(wideBar, wideList[1].get<int>() + 30) == kScrollbarThumb);
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["size"], json::array({800, 300}));
+    EXPECT_EQ(dump["list"]["firstRowInView"], 6);
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{2});
+}
+
+TEST_F(WindowTest, KeysMoveTheSelectionAndTheFocusAndOpenDetails) {
+    const std::string events = Write("events.jsonl", Events(6)).string();
+    const json layout = Layout({"--events", events});
+    const json& list = layout["list"]["rect"];
+    const json& details = Control(layout, kDetailsCommand)["rect"];
+    Start({"--events", events});
+    // The list has the focus mark from the start.
+    EXPECT_EQ(Screenshot().At(list[0].get<int>() + 3, CentreY(list)), kHighlight);
+
+    Keys("Down Down shift+Down End Home");
+    Keys("Return");
+    ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
+    Keys("Escape", "^Event Details$");
+    ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+
+    // Tab takes the focus to Details..., enabled now; Space presses it.
+    Keys("Tab");
+    EXPECT_TRUE(Shows([&](const Shot& shot) {
+        return shot.At(details[0].get<int>() + 3, CentreY(details)) == kHighlight &&
+               shot.At(list[0].get<int>() + 3, CentreY(list)) != kHighlight;
+    }));
+    Keys("space");
+    ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
+    Keys("Return", "^Event Details$");
+    ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{0});
+    EXPECT_EQ(dump["messageBoxes"].size(), 2u);
+}
+
+// Lines appended to the file become rows; while a box is open the host holds its queue, so the
+// row for a line that arrives then appears once the box has closed.
+TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
+    const fs::path file = Write("events.jsonl", Events(7, 2));
+    const json layout = Layout({"--events", file.string(), "--size", "640x300"});
+    Start({"--events", file.string(), "--size", "640x300", "--follow"});
+    const auto rowTop = [&](int i) {
+        return layout["list"]["rows"][0]["rect"][1].get<int>() + 18 * i;
+    };
+    const auto rowShown = [&](const Shot& shot, int i) {
+        return shot.CountOther(8, rowTop(i) + 2, 200, rowTop(i) + 16, {kListBackground}) > 20;
+    };
+
+    Write("events.jsonl",
+          R"({"type": 3, "text": "followed"})"
+          "\n",
+          std::ios::app);
+    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 8 events$").empty(); }));
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 7); }));
+
+    // Row 0 has details; the box covers the top of the window, not rows 8 and 9.
+    Xdo("mousemove 100 " + std::to_string(rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
+    Write("events.jsonl",
+          R"({"type": 3, "text": "while the box is open"})"
+          "\n",
+          std::ios::app);
+    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_FALSE(rowShown(Screenshot(), 8));
+    Keys("Return", "^Event Details$");
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 8); }));
+
+    // A bad line is reported as a load error would be and skipped; the window stays.
+    Write("events.jsonl", "{\"type\": \"loud\", \"text\": \"x\"}\n", std::ios::app);
+    EXPECT_TRUE(Eventually([&] { return Err().find(file.string() + ":10:") != std::string::npos; }))
+        << Err();
+    EXPECT_NE(Windows("^Events \u2014 9 events$"), "");
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    EXPECT_EQ(ExitDump()["list"]["rows"].size(), 9u);
+}
+
+TEST_F(WindowTest, LivePluginsReportIntoTheWindowAndNothingIsLost) {
+    Start({"--live", "400:3"});
+    EXPECT_TRUE(Eventually([&] { return Windows("^Events \u2014 0 events$").empty(); }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(Quit(), 0) << Err();
+    const std::string err = Err();
+    const auto at = err.find("live: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::size_t reported = std::stoul(err.substr(at + 6));
+    EXPECT_GT(reported, 0u);
+    EXPECT_EQ(ExitDump()["list"]["rows"].size(), reported);
+}
+
+TEST_F(WindowTest, SignalsCloseTheWindowInOrder) {
+    const std::string events = Write("events.jsonl", Events(3)).string();
+    Start({"--events", events});
+    ::kill(program, SIGTERM);
+    ASSERT_EQ(Finish(), 0) << Err();
+    EXPECT_EQ(ExitDump()["list"]["rows"].size(), 3u);
+}
+
+}  // namespace

@@ -130,6 +130,10 @@ struct QuickEventLineParser::Impl {
 };
 
 QuickEventLineParser::QuickEventLineParser() : impl(new Impl) {}
+
+bool QuickEventLineParser::Available() noexcept {
+    return true;
+}
 QuickEventLineParser::~QuickEventLineParser() {
     delete impl;
 }

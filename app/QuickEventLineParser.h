@@ -18,6 +18,9 @@ public:
     QuickEventLineParser(const QuickEventLineParser&) = delete;
     QuickEventLineParser& operator=(const QuickEventLineParser&) = delete;
 
+    // Whether this build has the fast parser; without it TryParse always answers false.
+    static bool Available() noexcept;
+
     // line must be followed in memory by at least kPadding readable bytes.
     bool TryParse(std::string_view line, ReportedEvent& reported);
 

@@ -8,6 +8,10 @@ struct QuickEventLineParser::Impl {};
 QuickEventLineParser::QuickEventLineParser() : impl(nullptr) {}
 QuickEventLineParser::~QuickEventLineParser() = default;
 
+bool QuickEventLineParser::Available() noexcept {
+    return false;
+}
+
 bool QuickEventLineParser::TryParse(std::string_view, ReportedEvent&) {
     return false;
 }

@@ -123,10 +123,6 @@ int Run(const std::vector<std::string>& arguments) {
             throw app::EnvironmentError(e.what());
         }
     }
-    // A feature this build lacks is refused before any output is made or the module loaded.
-    if (!options.pngPath.empty() && !host::HasRenderer()) {
-        return Fail(kEnvironmentFailed, std::string("--png: ") + host::NoRendererError().what());
-    }
     std::optional<app::TraceWriter> trace;
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
@@ -225,6 +221,9 @@ int main(int argc, char** argv) {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
+    } catch (const host::NoRendererError& e) {
+        // A build without a renderer (Windows) has everything but --png.
+        return Fail(kEnvironmentFailed, std::string("--png: ") + e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kEnvironmentFailed, "out of memory");
     } catch (const std::exception& e) {

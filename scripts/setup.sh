@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei locales
   clang libclang-rt-14-dev valgrind
   libgtk-4-dev xvfb xauth xdotool imagemagick
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
 )
 
 missing=()

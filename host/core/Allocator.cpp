@@ -1,7 +1,10 @@
 #include "host/core/Allocator.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -75,9 +78,15 @@ void BackingFree(void* block) noexcept {
 }
 
 // Each thread counts its own allocations without locked instructions; Stats adds the threads up.
-// Only the owning thread writes its counts, so relaxed loads and stores suffice. The counts are
-// trivially destructible and outlive the thread's other thread-locals: once the thread has folded
-// them into the retired totals, its later allocations (static destructors, say) go there directly.
+// Only the owning thread writes its counts, so relaxed loads and stores suffice.
+//
+// A thread's counts live in a block of their own, and its thread-local holds only a pointer to
+// it. When the thread ends, a thread-specific key's destructor is handed that pointer and retires
+// the block: nothing reaches the counts through the thread's thread-local storage, whose order of
+// destruction is not to be relied on (with emulated TLS, as GCC has on Windows, a thread's
+// thread-locals can be freed before the destructors of its other thread-locals run). A retired
+// block stays allocated, so the thread's later allocations (other destructors, say) still find
+// it and go to the retired totals.
 struct ThreadCounts {
     enum State : unsigned char { kUnlisted, kListed, kRetired };
     std::atomic<std::int64_t> blocks{0};
@@ -86,13 +95,28 @@ struct ThreadCounts {
     State state = kUnlisted;
 };
 
+// Where a thread's pointer starts, and where it stays if its own block cannot be made (its
+// counts then go to the retired totals). Neither is ever written.
+ThreadCounts unlistedCounts;
+ThreadCounts unlistableCounts{0, 0, 0, ThreadCounts::kRetired};
+
 // Initial-exec: the host library is linked, never opened late, so its thread-locals sit in the
-// static block and are reached without a call.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCounts threadCounts;
+// static block and are reached without a call. Emulated thread-locals take no model.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCounts* threadCounts =
+    &unlistedCounts;
+
+void Retire(void* block) noexcept;
 
 struct Registry {
+    Registry() {
+        if (pthread_key_create(&retirementKey, &Retire) != 0) throw std::bad_alloc();
+    }
+
     std::mutex mutex;
+    pthread_key_t retirementKey;
     std::vector<ThreadCounts*> live;
+    // The blocks of ended threads, kept so that they stay valid for as long as the process runs.
+    std::vector<ThreadCounts*> retired;
     std::atomic<std::int64_t> retiredBlocks{0};
     std::atomic<std::int64_t> retiredBytes{0};
     std::atomic<std::uint64_t> retiredAttempts{0};
@@ -104,49 +128,59 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-struct Retirement {
-    ~Retirement() {
-        Registry& registry = TheRegistry();
-        std::lock_guard lock(registry.mutex);
-        ThreadCounts& counts = threadCounts;
-        registry.retiredBlocks.fetch_add(counts.blocks.exchange(0), std::memory_order_relaxed);
-        registry.retiredBytes.fetch_add(counts.bytes.exchange(0), std::memory_order_relaxed);
-        registry.retiredAttempts.fetch_add(counts.attempts.exchange(0), std::memory_order_relaxed);
-        std::erase(registry.live, &counts);
-        counts.state = ThreadCounts::kRetired;
-    }
-};
-
-void List(ThreadCounts& counts) {
-    thread_local Retirement retirement;
-    static_cast<void>(retirement);
+void Retire(void* block) noexcept {
+    auto* counts = static_cast<ThreadCounts*>(block);
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.live.push_back(&counts);
-    counts.state = ThreadCounts::kListed;
+    registry.retiredBlocks.fetch_add(counts->blocks.exchange(0), std::memory_order_relaxed);
+    registry.retiredBytes.fetch_add(counts->bytes.exchange(0), std::memory_order_relaxed);
+    registry.retiredAttempts.fetch_add(counts->attempts.exchange(0), std::memory_order_relaxed);
+    counts->state = ThreadCounts::kRetired;
+    std::erase(registry.live, counts);
+    try {
+        registry.retired.push_back(counts);
+    } catch (...) {
+        // Without room to keep it the block is still valid, only no longer owned by anyone.
+    }
+}
+
+// Makes this thread's block and lists it; throws when it cannot.
+ThreadCounts* List() {
+    Registry& registry = TheRegistry();
+    auto counts = std::make_unique<ThreadCounts>();
+    counts->state = ThreadCounts::kListed;
+    std::lock_guard lock(registry.mutex);
+    registry.live.push_back(counts.get());
+    if (pthread_setspecific(registry.retirementKey, counts.get()) != 0) {
+        registry.live.pop_back();
+        throw std::bad_alloc();
+    }
+    return counts.release();
 }
 
 // Out of line, so the fast paths below need no saved registers for it.
-[[gnu::noinline, gnu::cold]] void CountSlowly(ThreadCounts& counts, std::int64_t blocks,
-                                              std::int64_t bytes, std::uint64_t attempts) noexcept {
+[[gnu::noinline, gnu::cold]] void CountSlowly(std::int64_t blocks, std::int64_t bytes,
+                                              std::uint64_t attempts) noexcept {
     // Listing takes a lock once per thread; should it fail, the thread counts as retired.
-    if (counts.state == ThreadCounts::kUnlisted) {
+    ThreadCounts* counts = threadCounts;
+    if (counts->state == ThreadCounts::kUnlisted) {
         try {
-            List(counts);
+            counts = List();
         } catch (...) {
-            counts.state = ThreadCounts::kRetired;
+            counts = &unlistableCounts;
         }
+        threadCounts = counts;
     }
-    if (counts.state == ThreadCounts::kRetired) {
+    if (counts->state == ThreadCounts::kRetired) {
         Registry& registry = TheRegistry();
         registry.retiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
         registry.retiredBytes.fetch_add(bytes, std::memory_order_relaxed);
         registry.retiredAttempts.fetch_add(attempts, std::memory_order_relaxed);
         return;
     }
-    counts.blocks.fetch_add(blocks, std::memory_order_relaxed);
-    counts.bytes.fetch_add(bytes, std::memory_order_relaxed);
-    counts.attempts.fetch_add(attempts, std::memory_order_relaxed);
+    counts->blocks.fetch_add(blocks, std::memory_order_relaxed);
+    counts->bytes.fetch_add(bytes, std::memory_order_relaxed);
+    counts->attempts.fetch_add(attempts, std::memory_order_relaxed);
 }
 
 inline bool CountsListed(const ThreadCounts& counts) noexcept {
@@ -154,9 +188,9 @@ inline bool CountsListed(const ThreadCounts& counts) noexcept {
 }
 
 inline void AddBlock(std::int64_t bytes) noexcept {
-    ThreadCounts& counts = threadCounts;
+    ThreadCounts& counts = *threadCounts;
     if (!CountsListed(counts)) [[unlikely]]
-        return CountSlowly(counts, 1, bytes, 1);
+        return CountSlowly(1, bytes, 1);
     constexpr auto relaxed = std::memory_order_relaxed;
     counts.blocks.store(counts.blocks.load(relaxed) + 1, relaxed);
     counts.bytes.store(counts.bytes.load(relaxed) + bytes, relaxed);
@@ -165,17 +199,17 @@ inline void AddBlock(std::int64_t bytes) noexcept {
 
 // A freed block is no attempt, so its attempts count is left untouched.
 inline void RemoveBlock(std::int64_t bytes) noexcept {
-    ThreadCounts& counts = threadCounts;
+    ThreadCounts& counts = *threadCounts;
     if (!CountsListed(counts)) [[unlikely]]
-        return CountSlowly(counts, -1, -bytes, 0);
+        return CountSlowly(-1, -bytes, 0);
     constexpr auto relaxed = std::memory_order_relaxed;
     counts.blocks.store(counts.blocks.load(relaxed) - 1, relaxed);
     counts.bytes.store(counts.bytes.load(relaxed) - bytes, relaxed);
 }
 
 [[gnu::noinline, gnu::cold]] void CountFailedAttempt() noexcept {
-    ThreadCounts& counts = threadCounts;
-    if (!CountsListed(counts)) return CountSlowly(counts, 0, 0, 1);
+    ThreadCounts& counts = *threadCounts;
+    if (!CountsListed(counts)) return CountSlowly(0, 0, 1);
     counts.attempts.store(counts.attempts.load(std::memory_order_relaxed) + 1,
                           std::memory_order_relaxed);
 }

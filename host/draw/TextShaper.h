@@ -19,7 +19,7 @@ namespace host {
 // ligatures, unhinted metrics and unrounded glyph positions. With those, a line's width is the sum
 // of its characters' advances, so a width added up from cached advances matches the drawn text.
 // On Windows the platform's own engine measures: GDI's text extents on a memory device context,
-// in a font 64 times the size for sub-unit precision (there is no drawing there).
+// with a fallback font for the characters the UI font lacks (there is no drawing there).
 class HOST_API TextShaper {
 public:
     // The shared shaper for font; every font and every drawing of that spec uses it, so each

@@ -10,10 +10,15 @@
 namespace host {
 namespace {
 
-// Paths are UTF-8 in the host and UTF-16 in Windows' own calls.
+// Paths are UTF-8 in the host and UTF-16 in Windows' own calls. The conversion takes nothing
+// from the host's allocator, so loading a module makes no allocation of the host's own.
 std::wstring Wide(const std::string& utf8) {
-    const UString text = FromUTF8(utf8);
-    return std::wstring(text.begin(), text.end());
+    if (utf8.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
 }
 
 std::string Narrow(const wchar_t* text, std::size_t length) {

@@ -15,6 +15,7 @@
 #include "host/draw/Bitmap.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Renderer.h"
+#include "host/registry/ModuleLibrary.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -25,6 +26,8 @@ using nlohmann::json;
 using RunResult = testsupport::ChildRun;
 
 constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
+constexpr const char* kNoGermanLocale =
+    "de_DE.UTF-8 is not available (not installed, or a C library that knows only \"C\")";
 constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
 
 std::string Quote(const std::string& text) {
@@ -396,7 +399,7 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
               "nelvara-host: warning: the locale of LC_TIME=xx_NOWHERE.UTF-8 cannot be "
               "loaded; times are shown as in \"C\"\n");
 
-    if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) GTEST_SKIP() << kNoGermanLocale;
     std::setlocale(LC_TIME, "C");
     run = Host({"--events", events, "--dump"}, "", "LC_ALL= LANG= LC_TIME=de_DE.UTF-8");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -544,7 +547,8 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {"",
          {"--events", "/nonexistent/events.jsonl"},
          "/nonexistent/events.jsonl: cannot read the events file: No such file or directory"},
-        {"", {"--events", "/proc/self/mem"}, "read error after line 0: Input/output error"},
+        // The reason is the system's own text, which differs between systems.
+        {"", {"--events", "/proc/self/mem"}, "read error after line 0: "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;
@@ -566,10 +570,13 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
 
 // A module that cannot be loaded is a failure of the environment, not of the input.
 TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
-    const std::string notAModule = (ProgramPath().parent_path() / "libnelvara_host.so").string();
+    const std::string notAModule =
+        (ProgramPath().parent_path() / host::ModuleLibrary::LibraryFileName("nelvara_host"))
+            .string();
+    // The reason a missing file cannot be loaded is the system's own text.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/nonexistent/libnelvara.so",
-         "nelvara-host: cannot load module /nonexistent/libnelvara.so: cannot open shared object"},
+         "nelvara-host: cannot load module /nonexistent/libnelvara.so: "},
         {notAModule, "nelvara-host: cannot load module " + notAModule +
                          ": it has no export of the module factory\n"},
     };
@@ -708,18 +715,16 @@ TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
-// A build without a renderer refuses --png at once: one line naming what is missing, status 1,
-// and no file.
+// A build without a renderer refuses --png: one line naming what is missing, status 1, and no
+// file.
 TEST_F(HostProgramTest, PngWithoutARendererFailsInOneLine) {
     if (host::HasRenderer()) GTEST_SKIP() << "this build has a renderer";
     const fs::path png = dir / "out.png";
     const RunResult run =
         Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--png", png.string()});
     EXPECT_EQ(run.status, 1);
-    // Windows writes the line end of standard error as "\r\n".
-    EXPECT_EQ(run.err.substr(0, run.err.find_first_of("\r\n")),
-              "nelvara-host: --png: " + std::string(host::NoRendererError().what()));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err,
+              "nelvara-host: --png: " + std::string(host::NoRendererError().what()) + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(png));
 }

@@ -254,7 +254,8 @@ TEST_F(PanelInputTest, ThePopupListOpensChoosesAndCloses) {
 }
 
 TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
-    Open(40, 0, 300, 200);
+    // Narrow enough that the columns overflow by more than a wheel step with any text measurer.
+    Open(40, 0, 260, 200);
     UI_MultiColumnTree* tree = session->Tree();
     const PointT<float> inList = Row(0);
     input->Wheel(0, 1, kPlain);

@@ -49,7 +49,10 @@ bool AnswersAlike(std::string_view line) {
     return true;
 }
 
+constexpr const char* kNoFastParser = "this build reads every line carefully (no simdjson)";
+
 TEST(QuickEventLineParserTest, ReadsTheCommonLinesAsTheCarefulParserDoes) {
+    if (!app::QuickEventLineParser::Available()) GTEST_SKIP() << kNoFastParser;
     const char* const lines[] = {
         R"({"type": 3, "time": "2024-12-31T23:59:07.999999", "text": "disk full", "details": "d"})",
         R"({"type":1,"text":"no time"})",
@@ -98,6 +101,7 @@ TEST(QuickEventLineParserTest, LeavesEveryOtherLineToTheCarefulParser) {
 // Every line one byte away from a common one, by deletion or by a byte that matters to JSON:
 // wherever the quick parser still answers, the careful one agrees.
 TEST(QuickEventLineParserTest, AgreesOnEveryLineOneByteAway) {
+    if (!app::QuickEventLineParser::Available()) GTEST_SKIP() << kNoFastParser;
     const std::string base =
         R"({"type": 3, "time": "2024-12-31T23:59:07.5", "text": "a\u00e9\n\ud800", "details": "d"})";
     static const char kBytes[] = "{}[]\":,\\ 09.eu\x01\x7F\xC3\xA9";

@@ -1,9 +1,9 @@
-#include "list/FormatEventTime.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <locale>
+
+#include "list/FormatEventTime.h"
 
 namespace {
 
@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"NotADateTime", ptime(boost::date_time::not_a_date_time), u""},
         TimeCase{"PlusInfinity", ptime(boost::date_time::pos_infin), u"+infinity"},
         TimeCase{"MinusInfinity", ptime(boost::date_time::neg_infin), u"-infinity"},
-        TimeCase{"EarliestDay", ptime(date(1400, 1, 1)), u"01/01/00 00:00:00"}),
+        // Early years have their full date on every platform, whatever its C runtime writes.
+        TimeCase{"EarliestDay", ptime(date(1400, 1, 1)), u"01/01/00 00:00:00"},
+        TimeCase{"LastDayBefore1900", ptime(date(1899, 12, 31), time_duration(23, 59, 59)),
+                 u"12/31/99 23:59:59"},
+        TimeCase{"LeapDayOf1600", ptime(date(1600, 2, 29), time_duration(6, 5, 4)),
+                 u"02/29/00 06:05:04"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A locale whose "%x %X" has non-ASCII text must come out as the right UTF-16 text, and the
@@ -54,7 +59,8 @@ TEST(FormatEventTimeTest, FollowsTheGlobalLocaleAtEachCall) {
     try {
         japanese = std::locale("ja_JP.UTF-8");
     } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "the ja_JP.UTF-8 locale is not installed";
+        GTEST_SKIP() << "the ja_JP.UTF-8 locale is not available (not installed, or a C++ library "
+                        "that knows only \"C\")";
     }
     const ptime time(date(2024, 12, 31), time_duration(23, 59, 7));
     UString japaneseText;

@@ -2,8 +2,6 @@
 // turn, once and from then on; after each failed run the host must get back everything it lent.
 #include <gtest/gtest.h>
 
-#include "tests/HostTestSupport.h"
-
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +30,7 @@
 #include "module/EventsHandler.h"
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
+#include "tests/HostTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -40,13 +39,20 @@ enum class Outcome { Completed, Null, HostError, BadAlloc, LoadError, OtherExcep
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Completed: return "completed";
-        case Outcome::Null: return "null";
-        case Outcome::HostError: return "HostError";
-        case Outcome::BadAlloc: return "bad_alloc";
-        case Outcome::LoadError: return "ModuleLoadError";
-        case Outcome::OtherException: return "other exception";
-        case Outcome::Terminated: return "terminated";
+        case Outcome::Completed:
+            return "completed";
+        case Outcome::Null:
+            return "null";
+        case Outcome::HostError:
+            return "HostError";
+        case Outcome::BadAlloc:
+            return "bad_alloc";
+        case Outcome::LoadError:
+            return "ModuleLoadError";
+        case Outcome::OtherException:
+            return "other exception";
+        case Outcome::Terminated:
+            return "terminated";
     }
     return "?";
 }
@@ -76,7 +82,6 @@ void ReportEvents() {
         MakeEvent(9, u"unknown severity code", u""),
     });
 }
-
 
 // Everything a scenario builds, and its tear-down in the order the host uses.
 struct World {
@@ -184,13 +189,11 @@ void CompareWithBaseline(const HostState& before, std::vector<std::string>& prob
     const HostState after = Capture();
     if (after.allocation.liveBlocks != before.allocation.liveBlocks ||
         after.allocation.liveBytes != before.allocation.liveBytes) {
-        problems.push_back("allocator: " +
-                           std::to_string(after.allocation.liveBlocks -
-                                          before.allocation.liveBlocks) +
-                           " blocks, " +
-                           std::to_string(after.allocation.liveBytes -
-                                          before.allocation.liveBytes) +
-                           " bytes left");
+        problems.push_back(
+            "allocator: " +
+            std::to_string(after.allocation.liveBlocks - before.allocation.liveBlocks) +
+            " blocks, " + std::to_string(after.allocation.liveBytes - before.allocation.liveBytes) +
+            " bytes left");
     }
     const auto adds = after.refs.adds - before.refs.adds;
     const auto releases = after.refs.releases - before.refs.releases;
@@ -230,7 +233,8 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
 
     const std::uint64_t calls0 = host::CallLog::FailableCallCount();
     const std::uint64_t attempts0 = host::AllocatorControl::Stats().allocations;
-    if (failure.kind == FailureKind::Call) host::CallLog::FailCall(failure.point, failure.everyAfter);
+    if (failure.kind == FailureKind::Call)
+        host::CallLog::FailCall(failure.point, failure.everyAfter);
     if (failure.kind == FailureKind::Allocation) {
         host::AllocatorControl::FailAllocation(failure.point, failure.everyAfter);
     }
@@ -273,8 +277,9 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
             return Outcome::Completed;
         });
         if (after != Outcome::Completed) {
-            result.problems.push_back(std::string("the panel left behind failed to rebuild and paint: ") +
-                                      OutcomeName(after));
+            result.problems.push_back(
+                std::string("the panel left behind failed to rebuild and paint: ") +
+                OutcomeName(after));
         }
     }
     TearDown(w, result.problems);
@@ -328,14 +333,14 @@ RunResult RunInChild(const Scenario& s, const Failure& failure) {
         {request});
 
     RunResult result;
-    const std::string marker = std::string(kResultMarker) + "\n";
-    const std::size_t at = child.out.find(marker);
-    if (child.status != 0 || at == std::string::npos) {
+    const std::size_t at = child.out.find(kResultMarker);
+    const std::size_t first = at == std::string::npos ? at : child.out.find('\n', at);
+    if (child.status != 0 || first == std::string::npos) {
         result.outcome = Outcome::Terminated;
         return result;
     }
     std::vector<std::string> lines;
-    for (std::size_t start = at + marker.size(), end;
+    for (std::size_t start = first + 1, end;
          (end = child.out.find('\n', start)) != std::string::npos; start = end + 1) {
         // Standard output in text mode ends Windows lines with "\r\n".
         std::string line = child.out.substr(start, end - start);
@@ -392,8 +397,7 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             for (std::uint64_t point = 1; point <= points; ++point) {
                 const Failure failure{kind, point, everyAfter};
                 const RunResult r = Run(s, failure);
-                const Outcome expected =
-                    neverThrows ? Outcome::Completed : Expected(s, failure, r);
+                const Outcome expected = neverThrows ? Outcome::Completed : Expected(s, failure, r);
                 EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(expected)))
                     << s.name << ", " << failure.ToString();
                 EXPECT_TRUE(r.problems.empty()) << s.name << ", " << failure.ToString() << ": "
@@ -401,10 +405,11 @@ SweepFigures Sweep(Scenario s, bool neverThrows = false) {
             }
         }
     }
-    std::printf("[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
-                "and from then on\n",
-                s.name, static_cast<unsigned long long>(figures.calls),
-                static_cast<unsigned long long>(figures.allocations));
+    std::printf(
+        "[ sweep    ] %s: %llu call and %llu allocation failure points, each failed once "
+        "and from then on\n",
+        s.name, static_cast<unsigned long long>(figures.calls),
+        static_cast<unsigned long long>(figures.allocations));
     return figures;
 }
 
@@ -472,8 +477,8 @@ TEST_F(FailureSweepTest, CreateHandlerAndConstruction) {
                [](World& w) { w.project = host::Project::Create("sweep"); },
                [](World& w) {
                    w.ownMemoryAttempt = host::AllocatorControl::Stats().allocations + 1;
-                   w.handler = Nelvara::CreateHandler(kEventsHandlerID,
-                                                      InterfaceRef<IProject>(w.project));
+                   w.handler =
+                       Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(w.project));
                    return w.handler ? Outcome::Completed : Outcome::Null;
                }};
     const SweepFigures figures = Sweep(s);

@@ -15,7 +15,9 @@ struct ChildRun {
 
 // Runs program with arguments and waits for it to end. Its standard input reads stdinText; its
 // standard output and error come back whole (they go through files, so neither can fill up
-// while the other is read). environment holds "NAME=value" entries added to the child's.
+// while the other is read). Standard output comes back byte for byte; standard error is text,
+// its line ends "\n" on every platform (Windows' C runtime writes "\r\n"). environment holds
+// "NAME=value" entries that the child has in place of its parent's of those names.
 ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                   const std::string& stdinText = "",
                   const std::vector<std::string>& environment = {});

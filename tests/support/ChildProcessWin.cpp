@@ -131,6 +131,7 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     }
     run.out = ReadAll(out);
     run.err = ReadAll(err);
+    for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;) run.err.erase(at, 1);
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
     return run;

@@ -32,6 +32,36 @@ TEST(AllocatorThreadsTest, CountsAddUpAcrossThreadsAndAfterTheyEnd) {
     EXPECT_EQ(after.liveBytes, before.liveBytes);
 }
 
+// A thread's last blocks may be freed by its thread-locals' destructors, in whatever order the
+// platform runs them against the allocator's own end-of-thread work: they still count.
+std::vector<void*> blocksFreedAtThreadEnd;
+
+TEST(AllocatorThreadsTest, BlocksFreedAsAThreadEndsStillCount) {
+    // The blocks are kept outside the thread-local: where thread-locals are emulated (Windows),
+    // a thread-local's own storage may be gone by the time its destructor runs.
+    struct FreesAtThreadEnd {
+        ~FreesAtThreadEnd() {
+            for (void* block : blocksFreedAtThreadEnd) Allocator::Dispose(block, 40);
+            blocksFreedAtThreadEnd.clear();
+        }
+    };
+    blocksFreedAtThreadEnd.reserve(10);
+    const auto before = host::AllocatorControl::Stats();
+    std::thread ending([] {
+        // Made before the thread's first block, so destroyed after the thread's other ends.
+        thread_local FreesAtThreadEnd freer;
+        static_cast<void>(freer);
+        for (int i = 0; i < 10; ++i) blocksFreedAtThreadEnd.push_back(Allocator::Allocate(40));
+        Allocator::Dispose(Allocator::Allocate(40), 40);
+    });
+    ending.join();
+    const auto after = host::AllocatorControl::Stats();
+    EXPECT_TRUE(blocksFreedAtThreadEnd.empty());
+    EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_EQ(after.allocations - before.allocations, 11u);
+}
+
 // A planned failure counts the attempts of every thread from the moment it was planned.
 TEST(AllocatorThreadsTest, PlannedFailureCountsAttemptsOfOtherThreads) {
     host::AllocatorControl::FailAllocation(3);

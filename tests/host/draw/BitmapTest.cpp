@@ -1,11 +1,10 @@
-#include "host/draw/Bitmap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/core/CallLog.h"
 #include "PixelTestUtil.h"
+#include "host/core/CallLog.h"
+#include "host/draw/Bitmap.h"
 
 namespace {
 
@@ -18,9 +17,12 @@ struct SeverityDecal {
 
 bool HasHue(const Argb& p, Hue hue) {
     switch (hue) {
-        case Hue::Blue: return p.b > p.r + 60 && p.b > p.g + 30;
-        case Hue::Amber: return p.r > p.b + 100 && p.g > p.b + 60;
-        case Hue::Red: return p.r > p.g + 100 && p.r > p.b + 100;
+        case Hue::Blue:
+            return p.b > p.r + 60 && p.b > p.g + 30;
+        case Hue::Amber:
+            return p.r > p.b + 100 && p.g > p.b + 60;
+        case Hue::Red:
+            return p.r > p.g + 100 && p.r > p.b + 100;
     }
     return false;
 }
@@ -48,7 +50,8 @@ TEST(BitmapTest, SeverityDecalsAreOpaqueSixteenPixelIconsOfTheirOwnColour) {
         EXPECT_EQ(Unpack(image.At(0, 0)).a, 0);  // the corners stay transparent
         const Argb bodyPixel = Unpack(image.At(5, 12));
         EXPECT_EQ(bodyPixel.a, 255);
-        EXPECT_TRUE(HasHue(bodyPixel, body)) << bodyPixel.r << "," << bodyPixel.g << "," << bodyPixel.b;
+        EXPECT_TRUE(HasHue(bodyPixel, body))
+            << bodyPixel.r << "," << bodyPixel.g << "," << bodyPixel.b;
     }
     const auto info = Bitmap::GetBitmap(kEventsInfoNormalDecal, nullptr).Image();
     const auto warning = Bitmap::GetBitmap(kEventsWarningNormalDecal, nullptr).Image();
@@ -92,7 +95,8 @@ TEST(BitmapTest, LoadingRecordsAndCanBeMadeToFail) {
     host::CallLog::StopRecording();
     const auto calls = host::CallLog::Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].ToString(), "Bitmap::GetBitmap(decal=kEventsWarningNormalDecal, supplier=null)");
+    EXPECT_EQ(calls[0].ToString(),
+              "Bitmap::GetBitmap(decal=kEventsWarningNormalDecal, supplier=null)");
     EXPECT_EQ(calls[1].ToString(), "Bitmap::GetSize(bitmap=kEventsWarningNormalDecal)");
     host::CallLog::Clear();
 

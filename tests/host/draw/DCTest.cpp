@@ -1,8 +1,7 @@
-#include "host/draw/DC.h"
-
 #include <gtest/gtest.h>
 
 #include "host/core/CallLog.h"
+#include "host/draw/DC.h"
 #include "host/draw/Inkvane.h"
 
 namespace {
@@ -45,9 +44,10 @@ TEST_F(DCTest, FillRectRecordsAndLandsInAbsoluteCoordinatesWithTheClip) {
     EXPECT_EQ(first.alpha, 128);
     EXPECT_EQ(context.Ops()[0].clip, (RectF{10, 20, 60, 70}));
     EXPECT_EQ(std::get<host::FillRectOp>(context.Ops()[1].op).rect, (RectF{16, 28, 26, 38}));
-    EXPECT_EQ(Records(), (std::vector<std::string>{
-                             "DC::FillRect(left=1, top=2, right=11, bottom=12, r=1, g=2, b=3, alpha=128)",
-                             "DC::FillRect(left=1, top=2, right=11, bottom=12, r=1, g=2, b=3, alpha=255)"}));
+    EXPECT_EQ(Records(),
+              (std::vector<std::string>{
+                  "DC::FillRect(left=1, top=2, right=11, bottom=12, r=1, g=2, b=3, alpha=128)",
+                  "DC::FillRect(left=1, top=2, right=11, bottom=12, r=1, g=2, b=3, alpha=255)"}));
 }
 
 TEST_F(DCTest, DrawImagePlacesTheBitmapAtThePointUnscaled) {

@@ -1,9 +1,8 @@
-#include "host/draw/Font.h"
-
 #include <gtest/gtest.h>
 
 #include "PixelTestUtil.h"
 #include "host/core/CallLog.h"
+#include "host/draw/Font.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
 #include "host/draw/SupplierInterface.h"
@@ -59,6 +58,7 @@ public:
 }  // namespace
 
 TEST(FontTest, MeasuredWidthAgreesWithTheRenderedText) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const auto font = ListFont();
     ASSERT_TRUE(font);
     const char* const texts[] = {
@@ -88,7 +88,13 @@ TEST(FontTest, MeasuresEmptyCjkAndBrokenText) {
     const UString lone = {u'a', char16_t(0xD800), u'b'};
     EXPECT_EQ(font->MeasureText(lone), font->MeasureText(u"a\uFFFDb"));
     EXPECT_GT(font->MeasureText(lone), font->MeasureText(u"ab"));
+}
 
+TEST(FontTest, ALoneSurrogateDrawsAsTheReplacementCharacter) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
+    const auto font = ListFont();
+    ASSERT_TRUE(font);
+    const UString lone = {u'a', char16_t(0xD800), u'b'};
     Inkvane broken(nullptr, {0, 0, 100, 30});
     broken.DrawText(lone, {0, 0}, font->Spec(), kBlack);
     Inkvane replaced(nullptr, {0, 0, 100, 30});
@@ -113,7 +119,8 @@ TEST(FontTest, ToolkitFontsConvertToTheSuppliersFonts) {
         {kFont_Bold, 0.0f, {"DejaVu Sans", 12.0f, true}},
     };
     for (const Case& c : cases) {
-        const auto font = Font::GetFont(c.id).CreateDrawFont(host::DrawSupplier::Default(), c.scale);
+        const auto font =
+            Font::GetFont(c.id).CreateDrawFont(host::DrawSupplier::Default(), c.scale);
         ASSERT_TRUE(font);
         EXPECT_EQ(font->Spec(), c.spec);
         EXPECT_GT(font->LineHeight(), c.spec.size);
@@ -123,7 +130,8 @@ TEST(FontTest, ToolkitFontsConvertToTheSuppliersFonts) {
     EXPECT_GT(Font::GetFont(kFont_Bold).CreateDrawFont(nullptr, 0)->MeasureText(text),
               Font::GetFont(kFont_Normal).CreateDrawFont(nullptr, 0)->MeasureText(text));
     EXPECT_NEAR(Font::GetFont(kFont_Normal).CreateDrawFont(nullptr, 2)->MeasureText(text),
-                2 * Font::GetFont(kFont_Normal).CreateDrawFont(nullptr, 0)->MeasureText(text), 0.01);
+                2 * Font::GetFont(kFont_Normal).CreateDrawFont(nullptr, 0)->MeasureText(text),
+                0.01);
 
     RecordingSupplier other;
     EXPECT_FALSE(Font::GetFont(kFont_Bold).CreateDrawFont(&other, 2.0f));

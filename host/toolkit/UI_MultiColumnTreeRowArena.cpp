@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
 
 #include "host/core/Allocator.h"
@@ -20,8 +21,9 @@ constexpr std::size_t kSlotSize =
 struct alignas(std::max_align_t) UI_MultiColumnTreeRowArena::Block {
     std::size_t capacity;
     std::size_t used = 0;
-    std::size_t live = 0;  // rows placed and not yet returned
-    bool held = true;      // the arena still places rows in it
+    std::size_t live = 0;   // rows placed and not yet returned
+    bool held = true;       // the arena still places rows in it
+    Block* next = nullptr;  // the arena's next block
 
     explicit Block(std::size_t capacity) : capacity(capacity) {}
 
@@ -42,13 +44,15 @@ UI_MultiColumnTreeRowArena::~UI_MultiColumnTreeRowArena() {
 
 void* UI_MultiColumnTreeRowArena::Place(std::size_t size) {
     if (size > kSlotSize - kSlotHeader) throw std::bad_alloc();
+    if (block && block->used == block->capacity && block->next) block = block->next;
     if (!block || block->used == block->capacity) {
         const std::size_t capacity =
             block ? std::max(nextCapacity, 2 * block->capacity) : nextCapacity;
         void* raw = Allocator::Allocate(Block::Bytes(capacity));
         if (!raw) throw std::bad_alloc();
-        LetGo();
-        block = new (raw) Block(capacity);
+        Block* added = new (raw) Block(capacity);
+        (block ? block->next : first) = added;
+        block = added;
         nextCapacity = kFirstCapacity;
     }
     unsigned char* slot = block->Slot(block->used++);
@@ -64,17 +68,36 @@ void UI_MultiColumnTreeRowArena::Return(void* row) noexcept {
 }
 
 void UI_MultiColumnTreeRowArena::Restart(std::size_t placed) noexcept {
-    if (block && block->live == 0 && block->capacity >= placed) {
-        block->used = 0;
-        return;
+    // Blocks that still hold rows go with their rows; the others are kept, in address order, so
+    // the next rows take no fresh pages and still come in address order.
+    Block* kept = nullptr;
+    std::size_t room = 0;
+    for (Block* b = first; b;) {
+        Block* const following = b->next;
+        if (b->live) {
+            b->held = false;
+        } else {
+            b->used = 0;
+            room += b->capacity;
+            Block** at = &kept;
+            while (*at && std::less<>()(*at, b)) at = &(*at)->next;
+            b->next = *at;
+            *at = b;
+        }
+        b = following;
     }
-    LetGo();
-    nextCapacity = std::max(kFirstCapacity, placed);
+    first = kept;
+    block = kept;
+    nextCapacity = std::max(kFirstCapacity, placed > room ? placed - room : 0);
 }
 
 void UI_MultiColumnTreeRowArena::LetGo() noexcept {
-    if (!block) return;
-    block->held = false;
-    if (block->live == 0) Block::Free(block);
+    for (Block* b = first; b;) {
+        Block* const following = b->next;
+        b->held = false;
+        if (b->live == 0) Block::Free(b);
+        b = following;
+    }
+    first = nullptr;
     block = nullptr;
 }

@@ -5,8 +5,9 @@
 #include "host/core/HostApi.h"
 
 // The storage a tree places its rows in: blocks of slots, filled in the order the rows are made.
-// Once the rows have been removed, the next ones fill a single block, so a rebuilt tree's rows
-// lie in memory in row order and a rebuild takes no allocation per row.
+// Once the rows have been removed, the next ones fill the same blocks again, taken in address
+// order, so a rebuilt tree's rows lie in memory in row order and a rebuild of as many rows takes
+// no allocation and no fresh pages.
 // Each slot starts with its block, so a row returns its slot on its own, before or after the
 // tree lets go; a block is freed once the arena has let go of it and its last row is gone.
 class HOST_API UI_MultiColumnTreeRowArena {
@@ -20,9 +21,9 @@ public:
     void* Place(std::size_t size);
     // Returns the slot of a row that Place gave out.
     static void Return(void* slot) noexcept;
-    // Called when the tree has let go of all its rows, placed of them in all: the block is filled
-    // again from its start when no row in it is still held and it has room for as many, else the
-    // next row starts a block sized for them.
+    // Called when the tree has let go of all its rows, placed of them in all: the blocks in which
+    // no row is still held are filled again from their start, and when they have no room for as
+    // many, the next block holds at least the rest.
     void Restart(std::size_t placed) noexcept;
 
 private:
@@ -30,7 +31,8 @@ private:
 
     void LetGo() noexcept;
 
-    Block* block = nullptr;
+    Block* first = nullptr;  // the blocks, in the order they are filled
+    Block* block = nullptr;  // the block being filled
     std::size_t nextCapacity = kFirstCapacity;
 
     static constexpr std::size_t kFirstCapacity = 64;

@@ -416,7 +416,7 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
 }
 
 // Rows share a few blocks, take cells only in view, and once the rows have been removed the next
-// ones fill one block, in row order.
+// ones fill the same blocks, allocating nothing, in row order.
 TEST_F(UI_MultiColumnTreeTest, RowsAreSmallInRowOrderAndHaveCellsOnlyInView) {
     constexpr std::size_t kManyRows = 100000;
     const auto inRowOrder = [this] {
@@ -433,8 +433,11 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreSmallInRowOrderAndHaveCellsOnlyInView) {
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
         rows.clear();
         tree->RemoveAllRows(false);
+        const auto removed = host::AllocatorControl::Stats();
         Append(kManyRows);
-        EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks - before.liveBlocks, 1);
+        const auto refilled = host::AllocatorControl::Stats();
+        EXPECT_EQ(refilled.allocations, removed.allocations);
+        EXPECT_EQ(refilled.liveBlocks, filled.liveBlocks);
         EXPECT_TRUE(inRowOrder());
     }
 

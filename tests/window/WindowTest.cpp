@@ -147,7 +147,8 @@ private:
     std::string name;
 };
 
-// Six short events of types 1, 2, 3, 1, 2, 3; the even ones have details.
+// count short events "event 0", "event 1", ... of types 1, 2, 3 in turn from firstType; the
+// even ones have details.
 std::string Events(int count, int firstType = 1) {
     std::string lines;
     for (int i = 0; i < count; ++i) {

@@ -1,14 +1,17 @@
 #include "host/draw/SupplierInterface.h"
 
 #include "host/core/CallLog.h"
-#include "host/draw/PangoFont.h"
+#include "host/draw/ShaperFont.h"
 
 UString GetFontName(int n) {
     host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
     switch (n) {
-        case 0: return host::FromUTF8("DejaVu Sans");
-        case 1: return host::FromUTF8("DejaVu Sans Mono");
-        default: return UString();
+        case 0:
+            return host::FromUTF8("DejaVu Sans");
+        case 1:
+            return host::FromUTF8("DejaVu Sans Mono");
+        default:
+            return UString();
     }
 }
 
@@ -21,15 +24,14 @@ DrawSupplier* DrawSupplier::Default() {
 
 boost::intrusive_ptr<FontInterface> DrawSupplier::FontFor(const FontSpec& spec) {
     if (spec.family.empty() || !(spec.size > 0)) return nullptr;
-    return boost::intrusive_ptr<FontInterface>(new PangoFont(TextShaper::For(spec)));
+    return boost::intrusive_ptr<FontInterface>(new ShaperFont(TextShaper::For(spec)));
 }
 
 boost::intrusive_ptr<FontInterface> DrawSupplier::MakeFont(const UString& fontName, int style,
                                                            float size) {
     RecordCall("SupplierInterface::MakeFont", [&] {
-        return CallArgs{{"name", ToUTF8(fontName)},
-                        {"style", std::int64_t{style}},
-                        {"size", double{size}}};
+        return CallArgs{
+            {"name", ToUTF8(fontName)}, {"style", std::int64_t{style}}, {"size", double{size}}};
     });
     return FontFor({ToUTF8(fontName), size, style == kFontStyleBold});
 }

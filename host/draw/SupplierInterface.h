@@ -13,7 +13,7 @@ constexpr int kFontStyleBold = 1;
 
 // The toolkit's font name number n, for MakeFont: 0 is the UI font, 1 its monospaced companion;
 // any other number gives an empty name. Glyphs the UI font lacks (Japanese, for one) come from
-// fontconfig's fallback.
+// a fallback font (fontconfig's, or the shaper's list on Windows).
 HOST_API UString GetFontName(int n);
 
 // The drawing supplier: the source of the fonts that drawing contexts draw and measure with.
@@ -29,8 +29,9 @@ public:
 
 namespace host {
 
-// The host's one drawing supplier. Its fonts measure with pango, and the measurements of each
-// family, weight and size are shared by every font made for them.
+// The host's one drawing supplier. Its fonts measure with the text shaper (pango, or GDI on
+// Windows), and the measurements of each family, weight and size are shared by every font made
+// for them.
 class HOST_API DrawSupplier : public SupplierInterface {
 public:
     static DrawSupplier* Default();

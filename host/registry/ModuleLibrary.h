@@ -8,7 +8,9 @@
 
 namespace host {
 
-// The decorated name under which a module library exports its factory.
+// The decorated name under which a module library exports its factory: GCC's (Itanium) decoration,
+// which its Linux and mingw-w64 builds share. A module built with Microsoft's compiler would
+// export it under that compiler's decoration instead.
 constexpr const char* kCreateModuleSymbol =
     "_ZN7Nelvara12CreateModuleERKNSt7__cxx1112basic_stringIDsSt11char_"
     "traitsIDsEN4host13HostAllocatorIDsEEEE";

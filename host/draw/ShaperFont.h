@@ -10,9 +10,9 @@ namespace host {
 
 // The drawing supplier's font: adds up cached per-character advances instead of shaping each
 // text, which the shaper's settings make equal to the drawn width.
-class HOST_API PangoFont : public FontInterface {
+class HOST_API ShaperFont : public FontInterface {
 public:
-    explicit PangoFont(std::shared_ptr<const TextShaper> shaper);
+    explicit ShaperFont(std::shared_ptr<const TextShaper> shaper);
 
     // FontInterface:
     float MeasureText(const UString& text) const override;

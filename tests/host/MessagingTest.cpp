@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Listener.h"
@@ -172,12 +173,58 @@ TEST(EventBufferTest, ReportsFromSeveralThreadsAreAllKeptAndAnnouncedOncePerPump
     StationUtils::RemoveListener(station, &listener);
 }
 
+// The buffer keeps its texts in large shared chunks: texts of every length come back whole, a
+// failed report leaves the buffer as it was, and clearing gives all of it back.
+TEST(EventBufferTest, TextsComeBackWholeAndClearingFreesThem) {
+    auto& buffer = host::EventBuffer::Instance();
+    buffer.Clear();
+    host::UIQueue::Instance().Pump();
+    const std::vector<UString> texts = {
+        UString(),           UString(u"a"),         UString(1, u'\xD800'),
+        UString(3000, u'x'), UString(200000, u'y'), UString(u"caf\u00E9 \U0001F600")};
+    const auto before = host::AllocatorControl::Stats();
+    {
+        std::vector<SDKErrors::Event> reported;
+        for (int round = 0; round < 40; ++round) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                SDKErrors::Event e;
+                e.type = round;
+                e.text = texts[i];
+                e.details = texts[texts.size() - 1 - i];
+                e.hostFlag = i % 2;
+                reported.push_back(e);
+            }
+        }
+        buffer.ReportAll(reported);
+        buffer.Report(reported.back());
+
+        // A report that fails part way, at its long text, changes nothing.
+        std::vector<SDKErrors::Event> more(reported.begin(), reported.begin() + 6);
+        host::AllocatorControl::FailAllocation(2, true);  // after the room for the records
+        EXPECT_THROW(buffer.ReportAll(std::move(more)), std::bad_alloc);
+        host::AllocatorControl::ClearFailure();
+
+        reported.push_back(reported.back());
+        const std::vector<SDKErrors::Event> kept = buffer.Snapshot();
+        ASSERT_EQ(kept.size(), reported.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].type, reported[i].type);
+            EXPECT_EQ(kept[i].hostFlag, reported[i].hostFlag);
+            EXPECT_TRUE(kept[i].text == reported[i].text) << i;
+            EXPECT_TRUE(kept[i].details == reported[i].details) << i;
+        }
+    }
+    buffer.Clear();
+    host::UIQueue::Instance().Pump();
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
+}
+
 TEST(EventRecordTest, LayoutIsTheHostsNinetySixBytes) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const std::vector<std::pair<std::size_t, std::size_t>> offsets = {
-        {offsetof(SDKErrors::Event, type), 0},   {offsetof(SDKErrors::Event, hostValue), 8},
-        {offsetof(SDKErrors::Event, time), 16},  {offsetof(SDKErrors::Event, text), 24},
+        {offsetof(SDKErrors::Event, type), 0},     {offsetof(SDKErrors::Event, hostValue), 8},
+        {offsetof(SDKErrors::Event, time), 16},    {offsetof(SDKErrors::Event, text), 24},
         {offsetof(SDKErrors::Event, details), 56}, {offsetof(SDKErrors::Event, hostFlag), 88}};
 #pragma GCC diagnostic pop
     for (const auto& [actual, expected] : offsets) EXPECT_EQ(actual, expected);

@@ -238,8 +238,9 @@ void EventBuffer::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.clear();
     events.reserve(impl().events.size());
     for (const auto& e : impl().events) {
-        events.emplace_back(e.type, e.hostValue, e.time, UString(e.text, e.textLength),
-                            UString(e.details, e.detailsLength), e.hostFlag);
+        events.push_back(SDKErrors::Event{e.type, e.hostValue, e.time,
+                                          UString(e.text, e.textLength),
+                                          UString(e.details, e.detailsLength), e.hostFlag});
     }
 }
 

@@ -135,7 +135,12 @@ int Run(const std::vector<std::string>& arguments) {
     if (trace) trace->Start();
     {
         app::HostSession session(modulePath, options.width, options.height);
-        host::EventBuffer::Instance().ReportAll(std::move(events));
+        {
+            // The file's texts go into the buffer and leave the reader's room, which the
+            // list's copy would take again only in part: it goes back to the system at once.
+            const host::AllocatorControl::PromptRelease release;
+            host::EventBuffer::Instance().ReportAll(std::move(events));
+        }
         session.OpenPanel();
         app::ActionRunner(session, Warn).Run(options.actions);
 

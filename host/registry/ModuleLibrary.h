@@ -46,6 +46,10 @@ public:
     static std::string LibraryFileName(const std::string& name);
 
 private:
+    // Why a library that loaded is still no module: no export of the factory, or no module
+    // factory registered while it loaded (its load-time setup failed); null when it is one.
+    static const char* Refusal(bool hasExport);
+
     std::string path;
     void* handle = nullptr;
     Module::Factory createModule = nullptr;

@@ -21,13 +21,8 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
         throw ModuleLoadError(path, why);
     }
     void* symbol = dlsym(handle, kCreateModuleSymbol);
-    // A module whose load-time setup failed registers no module factory: whatever it did
-    // register goes with it, since the library is unloaded.
-    const char* why = !symbol ? "it has no export of the module factory"
-                      : !registry.FindModuleFactory(kEventsModuleID)
-                          ? "it registered no module factory while loading"
-                          : nullptr;
-    if (why) {
+    // Whatever a refused library registered goes with it, since the library is unloaded.
+    if (const char* why = Refusal(symbol != nullptr)) {
         registry.DropFrom(registeredBefore);
         dlclose(handle);
         handle = nullptr;

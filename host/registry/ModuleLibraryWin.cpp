@@ -47,13 +47,8 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
     HMODULE library = LoadLibraryW(Wide(path).c_str());
     if (!library) throw ModuleLoadError(path, LastErrorText());
     FARPROC symbol = GetProcAddress(library, kCreateModuleSymbol);
-    // A module whose load-time setup failed registers no module factory: whatever it did
-    // register goes with it, since the library is unloaded.
-    const char* why = !symbol ? "it has no export of the module factory"
-                      : !registry.FindModuleFactory(kEventsModuleID)
-                          ? "it registered no module factory while loading"
-                          : nullptr;
-    if (why) {
+    // Whatever a refused library registered goes with it, since the library is unloaded.
+    if (const char* why = Refusal(symbol != nullptr)) {
         registry.DropFrom(registeredBefore);
         FreeLibrary(library);
         throw ModuleLoadError(path, why);

@@ -17,8 +17,12 @@
 #include "host/draw/Renderer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramTestHelpers.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::ShellQuote;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -29,19 +33,6 @@ constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pan
 constexpr const char* kNoGermanLocale =
     "de_DE.UTF-8 is not available (not installed, or a C library that knows only \"C\")";
 constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 fs::path ProgramPath() {
     const std::string program = testsupport::ProgramFileName("nelvara-host");
@@ -92,12 +83,12 @@ protected:
     // "| head -c 1"); the status is the program's.
     RunResult HostInto(const std::vector<std::string>& arguments, const std::string& tail,
                        const std::string& before = "") {
-        std::string command = before + "env " + Quote(QuietLeakChecker()) + " LC_ALL=C " +
-                              Quote(ProgramPath().string());
-        for (const auto& argument : arguments) command += " " + Quote(argument);
+        std::string command = before + "env " + ShellQuote(QuietLeakChecker()) + " LC_ALL=C " +
+                              ShellQuote(ProgramPath().string());
+        for (const auto& argument : arguments) command += " " + ShellQuote(argument);
         const fs::path err = dir / "stderr.txt";
-        command += " <" + Quote(Write("stdin.txt", "").string()) + " 2>" + Quote(err.string()) +
-                   " " + tail + "; exit ${PIPESTATUS[0]}";
+        command += " <" + ShellQuote(Write("stdin.txt", "").string()) + " 2>" +
+                   ShellQuote(err.string()) + " " + tail + "; exit ${PIPESTATUS[0]}";
         RunResult run = testsupport::RunChild("/bin/bash", {"-c", command});
         run.err = ReadFile(err);
         return run;

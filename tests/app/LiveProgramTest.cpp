@@ -17,27 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProgramTestHelpers.h"
+
 namespace {
+
+using testsupport::Eventually;
+using testsupport::ReadFile;
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 class LiveProgramTest : public ::testing::Test {
 protected:

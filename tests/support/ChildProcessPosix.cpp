@@ -9,18 +9,12 @@
 #include <sstream>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramTestHelpers.h"
 
 namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -73,8 +67,8 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     if (pid > 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
+        run.out = ReadFile(out);
+        run.err = ReadFile(err);
     }
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);

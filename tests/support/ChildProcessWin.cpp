@@ -6,18 +6,12 @@
 #include <sstream>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramTestHelpers.h"
 
 namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return {};
@@ -129,8 +123,8 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     for (HANDLE handle : handles) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
     for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;) run.err.erase(at, 1);
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);

@@ -21,7 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProgramTestHelpers.h"
+
 namespace {
+
+using testsupport::Eventually;
+using testsupport::ReadFile;
+using testsupport::ShellQuote;
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -43,19 +49,6 @@ std::ostream& operator<<(std::ostream& out, const RGB& c) {
     return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Output(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -70,15 +63,6 @@ std::string Output(const std::string& command) {
 fs::path BinaryDirectory() {
     if (const char* dir = std::getenv("NELVARA_BIN"); dir && *dir) return dir;
     return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
 }
 
 struct Shot {
@@ -203,8 +187,8 @@ protected:
 
     // The panel as the window will open it, from a headless run with the same arguments.
     json Layout(const std::vector<std::string>& arguments) {
-        std::string command = Quote(Program());
-        for (const auto& argument : arguments) command += " " + Quote(argument);
+        std::string command = ShellQuote(Program());
+        for (const auto& argument : arguments) command += " " + ShellQuote(argument);
         return json::parse(Output(command + " --dump"));
     }
 
@@ -248,7 +232,8 @@ protected:
     }
     // The windows whose name matches pattern.
     std::string Windows(const std::string& pattern) {
-        return Output("xdotool search --onlyvisible --name " + Quote(pattern) + " 2>/dev/null");
+        return Output("xdotool search --onlyvisible --name " + ShellQuote(pattern) +
+                      " 2>/dev/null");
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
         Xdo(before + " mousemove " + std::to_string(CentreX(rect)) + " " +
@@ -257,13 +242,13 @@ protected:
     // Keys to the window named so, which takes the keyboard first. The keys go in a call of
     // their own: a key that closes the window leaves xdotool failing on the window it had.
     void Keys(const std::string& keys, const std::string& window = "^Events") {
-        Xdo("search --onlyvisible --name " + Quote(window) + " windowfocus --sync");
+        Xdo("search --onlyvisible --name " + ShellQuote(window) + " windowfocus --sync");
         Xdo("key " + keys);
     }
 
     Shot Screenshot() {
         const fs::path path = dir / "shot.png";
-        EXPECT_EQ(std::system(("import -window root " + Quote(path.string())).c_str()), 0);
+        EXPECT_EQ(std::system(("import -window root " + ShellQuote(path.string())).c_str()), 0);
         Shot shot;
         cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {

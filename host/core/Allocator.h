@@ -42,7 +42,7 @@ public:
     // still unused when it ends goes back too. For a program about to let go of much memory
     // that it will next take again in blocks of other sizes, so that it does not hold both.
     // The environment's own choice (MIMALLOC_DECOMMIT_DELAY) stands.
-    class PromptRelease {
+    class HOST_API PromptRelease {
     public:
         PromptRelease() noexcept;
         ~PromptRelease();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kPluginThreads = 4;
 constexpr int kEventsPerThread = 1500;
-
 
 std::string EventText(int thread, int sequence) {
     return "plug-in " + std::to_string(thread) + " event " + std::to_string(sequence);
@@ -72,7 +72,8 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     while (running.load() > 0 || host::UIQueue::Instance().Pending() > 0) {
         host::UIQueue::Instance().Pump();
         host::TreeDriver::ScrollBy(*tree, scroll);
-        scroll = -scroll * 3;
+        // Sweeps that grow each way, starting over before the step could overflow.
+        scroll = std::abs(scroll) < (1L << 20) ? -scroll * 3 : 1;
         frame.LayoutAndPaint();
     }
     for (auto& plugin : plugins) plugin.join();
@@ -105,9 +106,10 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     EXPECT_EQ(list.EventCount(), reported);
     EXPECT_EQ(host::TreeDriver::RowCount(*tree), reported);
 
-    std::printf("[ load     ] %zu events reported by %d threads, %zu lost or duplicated; "
-                "%zu rebuilds for %zu pumps\n",
-                reported, kPluginThreads, lost, rebuilds, pumps);
+    std::printf(
+        "[ load     ] %zu events reported by %d threads, %zu lost or duplicated; "
+        "%zu rebuilds for %zu pumps\n",
+        reported, kPluginThreads, lost, rebuilds, pumps);
     EXPECT_EQ(lost, 0u);
     // Changes made between two pumps share one announcement.
     EXPECT_GE(rebuilds, 1u);

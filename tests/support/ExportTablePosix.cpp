@@ -1,32 +1,24 @@
 #include <elf.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "tests/support/BinaryFile.h"
 #include "tests/support/ExportTable.h"
 
 namespace testsupport {
 namespace {
 
-std::vector<char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
+constexpr const char* kKind = "ELF";
 
 template <class T>
 T At(const std::vector<char>& file, std::size_t offset) {
-    if (offset + sizeof(T) > file.size()) throw std::runtime_error("truncated ELF file");
-    T value;
-    std::memcpy(&value, file.data() + offset, sizeof(T));
-    return value;
+    return ReadAt<T>(file, offset, kKind);
 }
 
 }  // namespace
 
 std::vector<std::string> ExportedNames(const std::filesystem::path& library) {
-    const std::vector<char> file = ReadFile(library);
+    const std::vector<char> file = ReadBinaryFile(library);
     const auto header = At<Elf64_Ehdr>(file, 0);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {

@@ -72,8 +72,9 @@ constexpr CodeRange kSimpleRanges[] = {
 
 constexpr int CountSimple() {
     int count = 0;
-    for (const CodeRange& range : kSimpleRanges)
+    for (const CodeRange& range : kSimpleRanges) {
         count += static_cast<int>(range.last - range.first + 1);
+    }
     return count;
 }
 constexpr int kSimpleCount = CountSimple();
@@ -121,8 +122,8 @@ struct TextShaper::Engine {
     // A simple character's glyph in the primary font and its advance in pango units, as the
     // character laid out alone gives them; or why there is none yet.
     struct SimpleGlyph {
-        static constexpr std::int32_t kUnknown = -1;  // not laid out yet
-        static constexpr std::int32_t kLaidOut = -2;  // not drawable from its glyph alone
+        static constexpr std::int32_t kUnknown = -1;    // not laid out yet
+        static constexpr std::int32_t kNotSimple = -2;  // drawn only through a layout
         std::int32_t glyph = kUnknown;
         std::int32_t width = 0;
     };
@@ -142,6 +143,9 @@ struct TextShaper::Engine {
         bool baselineKnown = false;
         std::vector<SimpleGlyph> glyphs = std::vector<SimpleGlyph>(kSimpleCount);
 
+        GlyphFont() = default;
+        GlyphFont(const GlyphFont&) = delete;
+        GlyphFont& operator=(const GlyphFont&) = delete;
         ~GlyphFont() {
             if (scaled) cairo_scaled_font_destroy(scaled);
             if (font) g_object_unref(font);
@@ -222,7 +226,7 @@ struct TextShaper::Engine {
     SimpleGlyph Classify(cairo_t* cr, GlyphFont& font, char32_t c) const {
         pango_cairo_update_context(cr, drawing);
         PangoLayout* layout = NewLayout(drawing, EncodeUTF8(c));
-        SimpleGlyph simple{SimpleGlyph::kLaidOut, 0};
+        SimpleGlyph simple{SimpleGlyph::kNotSimple, 0};
         const PangoRectangle logical = Logical(layout);
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
         const int baseline = pango_layout_get_baseline(layout);

@@ -117,13 +117,21 @@ struct BufferedEvent {
     bool hostFlag;
 };
 
+using BufferedEvents = std::vector<BufferedEvent, HostAllocator<BufferedEvent>>;
+
 }  // namespace
 
 struct EventBuffer::Impl {
     mutable std::mutex mutex;
-    std::vector<BufferedEvent> events;
+    BufferedEvents events;
     TextPool texts;
 
+    // Room for one more record, growing geometrically: a buffer fed one report at a time must
+    // not copy all its records on every report.
+    void ReserveOne() {
+        if (events.size() == events.capacity())
+            events.reserve(std::max<std::size_t>(2 * events.capacity(), 64));
+    }
     // Keeps e, its texts copied into the pool; room for the record must be reserved.
     void Keep(const SDKErrors::Event& e) {
         const char16_t* text = texts.Add(e.text);
@@ -192,7 +200,7 @@ void EventBuffer::Announce() {
 
 std::size_t EventBuffer::Report(SDKErrors::Event event) {
     std::lock_guard lock(impl().mutex);
-    impl().events.reserve(impl().events.size() + 1);
+    impl().ReserveOne();
     impl().Keep(event);
     Announce();
     return impl().events.size() - 1;
@@ -219,7 +227,7 @@ void EventBuffer::ReportAll(std::vector<SDKErrors::Event> events) {
 }
 
 void EventBuffer::Clear() {
-    std::vector<BufferedEvent> dropped;
+    BufferedEvents dropped;
     TextPool droppedTexts;
     std::lock_guard lock(impl().mutex);
     dropped.swap(impl().events);

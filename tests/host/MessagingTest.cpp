@@ -219,6 +219,25 @@ TEST(EventBufferTest, TextsComeBackWholeAndClearingFreesThem) {
     EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
 }
 
+// Plug-ins report one event at a time: the records' room grows geometrically, so a long run of
+// single reports allocates a few times, not once a report (each a copy of every record).
+TEST(EventBufferTest, SingleReportsGrowTheRecordsGeometrically) {
+    auto& buffer = host::EventBuffer::Instance();
+    buffer.Clear();
+    host::UIQueue::Instance().Pump();
+    SDKErrors::Event e;
+    e.text = u"short";
+    buffer.Report(e);  // the first chunk of texts
+    constexpr int kReports = 4000;
+    const auto before = host::AllocatorControl::Stats();
+    for (int i = 1; i < kReports; ++i) buffer.Report(e);
+    const auto after = host::AllocatorControl::Stats();
+    EXPECT_EQ(buffer.Size(), static_cast<std::size_t>(kReports));
+    EXPECT_LT(after.allocations - before.allocations, 40u);
+    buffer.Clear();
+    host::UIQueue::Instance().Pump();
+}
+
 TEST(EventRecordTest, LayoutIsTheHostsNinetySixBytes) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

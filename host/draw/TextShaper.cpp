@@ -16,6 +16,12 @@ struct SpecOrder {
 
 }  // namespace
 
+bool TextShaper::layoutsOnly = false;
+
+void TextShaper::DrawThroughLayoutsForTesting(bool on) noexcept {
+    layoutsOnly = on;
+}
+
 std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
     static std::map<FontSpec, std::shared_ptr<const TextShaper>, SpecOrder> shapers;
     auto& shaper = shapers[font];

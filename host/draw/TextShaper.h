@@ -56,8 +56,16 @@ public:
     float LayoutWidth(std::string_view utf8) const;
 
     // Draws one line with its line box's top-left at origin, in the cairo context's user space.
-    // Only builds with cairo have it.
+    // A text of simple characters only (Latin, common punctuation) is drawn straight from the
+    // primary font's glyphs, cached per character, at the positions its layout would give them;
+    // any other text is laid out whole. Only builds with cairo have it.
     void Draw(_cairo* cr, std::string_view utf8, PointT<float> origin, Color color) const;
+
+    // Makes every shaper lay out each text it draws (true), as if no text were simple; false
+    // restores the cached glyphs.
+    static void DrawThroughLayoutsForTesting(bool on) noexcept;
+    // Whether the last Draw drew from cached glyphs rather than through a layout.
+    bool LastDrawFromGlyphsForTesting() const noexcept { return lastDrawFromGlyphs; }
 
 private:
     // The platform's text engine: pango, or GDI on Windows.
@@ -76,6 +84,9 @@ private:
 
     mutable std::array<std::int32_t, kTableSize> tableUnits;
     mutable std::unordered_map<char32_t, std::int32_t> otherUnits;
+
+    static bool layoutsOnly;
+    mutable bool lastDrawFromGlyphs = false;
 };
 
 }  // namespace host

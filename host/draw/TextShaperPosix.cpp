@@ -1,6 +1,8 @@
 #include <pango/pangocairo.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/draw/TextShaper.h"
 
@@ -54,17 +56,123 @@ std::string EncodeUTF8(char32_t c) {
     return out;
 }
 
+// The characters whose glyphs may be drawn without laying the text out: printable ASCII, Latin-1
+// but its controls and the soft hyphen, the precomposed Latin letters, and the common punctuation
+// (dashes, quotes, bullets, the ellipsis) and currency signs. None is a control, a mark, a
+// special space, a bidi control or of a script that needs shaping, and none changes its
+// neighbours' shapes; the fraction slash, which does, and the two emoji of the punctuation block
+// are left out. Each is still laid out alone once before its glyph is trusted.
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr CodeRange kSimpleRanges[] = {
+    {0x0020, 0x007E}, {0x00A0, 0x00AC}, {0x00AE, 0x024F}, {0x1E00, 0x1EFF}, {0x2010, 0x2027},
+    {0x2030, 0x203B}, {0x203D, 0x2043}, {0x2045, 0x2048}, {0x204A, 0x205E}, {0x20A0, 0x20BF},
+};
+
+constexpr int CountSimple() {
+    int count = 0;
+    for (const CodeRange& range : kSimpleRanges) {
+        count += static_cast<int>(range.last - range.first + 1);
+    }
+    return count;
+}
+constexpr int kSimpleCount = CountSimple();
+
+// The slot of a simple character among all of them, or -1 for any other.
+int SimpleSlot(char32_t c) {
+    int base = 0;
+    for (const CodeRange& range : kSimpleRanges) {
+        if (c < range.first) return -1;
+        if (c <= range.last) return base + static_cast<int>(c - range.first);
+        base += static_cast<int>(range.last - range.first + 1);
+    }
+    return -1;
+}
+
+// The next character of well-formed UTF-8 at p (advancing p), or -1 where the bytes are not
+// well formed: such a text is left to the layout, which has its own rules for them.
+std::int32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) return lead;
+    int length = 0;
+    std::int32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 1;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 2;
+        c = lead & 0x0F;
+    } else {
+        // Four-byte characters are never simple.
+        return -1;
+    }
+    if (end - p < length) return -1;
+    for (int i = 0; i < length; ++i, ++p) {
+        if ((*p & 0xC0) != 0x80) return -1;
+        c = (c << 6) | (*p & 0x3F);
+    }
+    if (length == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) return -1;
+    return c;
+}
+
 }  // namespace
 
 struct TextShaper::Engine {
+    // A simple character's glyph in the primary font and its advance in pango units, as the
+    // character laid out alone gives them; or why there is none yet.
+    struct SimpleGlyph {
+        static constexpr std::int32_t kUnknown = -1;    // not laid out yet
+        static constexpr std::int32_t kNotSimple = -2;  // drawn only through a layout
+        std::int32_t glyph = kUnknown;
+        std::int32_t width = 0;
+    };
+
+    // The primary font as drawing loads it under one transformation and one target's font
+    // options (translations aside, which do not change it), with the glyphs of the simple
+    // characters met under it so far.
+    struct GlyphFont {
+        cairo_matrix_t matrix{};
+        cairo_font_options_t* targetOptions = nullptr;
+        PangoFont* font = nullptr;
+        // Null when the font cannot draw its glyphs itself: then every text is laid out.
+        cairo_scaled_font_t* scaled = nullptr;
+        // The baseline of a line of the primary font's glyphs, in pango units; set by the first
+        // simple character, which every other has to agree with.
+        int baseline = 0;
+        bool baselineKnown = false;
+        std::vector<SimpleGlyph> glyphs = std::vector<SimpleGlyph>(kSimpleCount);
+
+        GlyphFont() = default;
+        GlyphFont(const GlyphFont&) = delete;
+        GlyphFont& operator=(const GlyphFont&) = delete;
+        ~GlyphFont() {
+            if (scaled) cairo_scaled_font_destroy(scaled);
+            if (font) g_object_unref(font);
+            if (targetOptions) cairo_font_options_destroy(targetOptions);
+        }
+
+        bool Matches(const cairo_matrix_t& m, const cairo_font_options_t* options) const {
+            return m.xx == matrix.xx && m.yx == matrix.yx && m.xy == matrix.xy &&
+                   m.yy == matrix.yy && cairo_font_options_equal(options, targetOptions);
+        }
+    };
+
     PangoContext* measuring = nullptr;
-    // Kept from one drawing to the next, so that its loaded fonts are too; each drawing updates
-    // it to the cairo context's transformation.
+    // Kept from one drawing to the next, so that its loaded fonts are too; each layout drawn
+    // updates it to the cairo context's transformation.
     PangoContext* drawing = nullptr;
     PangoFontDescription* description = nullptr;
     PangoAttrList* attributes = nullptr;
+    // Few: one for each scale the shaper draws at, normally one.
+    static constexpr std::size_t kGlyphFontLimit = 4;
+    std::vector<std::unique_ptr<GlyphFont>> glyphFonts;
+    cairo_font_options_t* targetOptions = cairo_font_options_create();
+    std::vector<cairo_glyph_t> glyphs;
 
     ~Engine() {
+        glyphFonts.clear();
+        cairo_font_options_destroy(targetOptions);
         if (attributes) pango_attr_list_unref(attributes);
         if (description) pango_font_description_free(description);
         if (drawing) g_object_unref(drawing);
@@ -85,6 +193,96 @@ struct TextShaper::Engine {
         PangoRectangle logical{};
         pango_layout_get_extents(layout, nullptr, &logical);
         return logical;
+    }
+
+    // The primary font as a layout drawn into cr now would load it.
+    GlyphFont& GlyphFontFor(cairo_t* cr) {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_surface_get_font_options(cairo_get_target(cr), targetOptions);
+        for (const auto& known : glyphFonts) {
+            if (known->Matches(matrix, targetOptions)) return *known;
+        }
+        if (glyphFonts.size() == kGlyphFontLimit) glyphFonts.erase(glyphFonts.begin());
+        auto made = std::make_unique<GlyphFont>();
+        made->matrix = matrix;
+        made->targetOptions = cairo_font_options_copy(targetOptions);
+        pango_cairo_update_context(cr, drawing);
+        made->font = pango_context_load_font(drawing, description);
+        if (made->font && PANGO_IS_CAIRO_FONT(made->font)) {
+            cairo_scaled_font_t* scaled =
+                pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(made->font));
+            if (scaled && cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+                made->scaled = cairo_scaled_font_reference(scaled);
+            }
+        }
+        glyphFonts.push_back(std::move(made));
+        return *glyphFonts.back();
+    }
+
+    // Lays c out alone, as drawing into cr would, and keeps its glyph if the layout is one glyph
+    // of the primary font with nothing moved: then within any line of simple characters it is
+    // the same glyph at the same advance, the shaper's features being off.
+    SimpleGlyph Classify(cairo_t* cr, GlyphFont& font, char32_t c) const {
+        pango_cairo_update_context(cr, drawing);
+        PangoLayout* layout = NewLayout(drawing, EncodeUTF8(c));
+        SimpleGlyph simple{SimpleGlyph::kNotSimple, 0};
+        const PangoRectangle logical = Logical(layout);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        const int baseline = pango_layout_get_baseline(layout);
+        if (pango_layout_get_line_count(layout) == 1 && line && line->runs && !line->runs->next &&
+            logical.x == 0 && (!font.baselineKnown || baseline == font.baseline)) {
+            const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+            const PangoGlyphInfo& glyph = run->glyphs->glyphs[0];
+            if (run->glyphs->num_glyphs == 1 && run->item->analysis.font == font.font &&
+                run->item->analysis.level % 2 == 0 && glyph.glyph != PANGO_GLYPH_EMPTY &&
+                (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && glyph.geometry.x_offset == 0 &&
+                glyph.geometry.y_offset == 0 && glyph.geometry.width == logical.width) {
+                simple = {static_cast<std::int32_t>(glyph.glyph), glyph.geometry.width};
+                font.baseline = baseline;
+                font.baselineKnown = true;
+            }
+        }
+        g_object_unref(layout);
+        return simple;
+    }
+
+    // Draws text from the primary font's glyphs if every character of it is simple, placing
+    // them where a layout's renderer would: from the current point that moving to origin
+    // leaves, each glyph at the sum of the advances before it, on the line's baseline.
+    bool DrawGlyphs(cairo_t* cr, std::string_view utf8, PointT<float> origin) {
+        GlyphFont& font = GlyphFontFor(cr);
+        if (!font.scaled) return false;
+        glyphs.clear();
+        std::int64_t units = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* end = p + utf8.size();
+        while (p < end) {
+            const std::int32_t c = NextCodePoint(p, end);
+            const int slot = c < 0 ? -1 : SimpleSlot(static_cast<char32_t>(c));
+            if (slot < 0) return false;
+            SimpleGlyph& simple = font.glyphs[static_cast<std::size_t>(slot)];
+            if (simple.glyph == SimpleGlyph::kUnknown) {
+                simple = Classify(cr, font, static_cast<char32_t>(c));
+            }
+            if (simple.glyph < 0) return false;
+            glyphs.push_back(
+                {static_cast<unsigned long>(simple.glyph), static_cast<double>(units), 0});
+            units += simple.width;
+        }
+        cairo_move_to(cr, origin.x, origin.y);
+        if (glyphs.empty()) return true;
+        // The current point, not origin itself: cairo keeps it in fixed point.
+        double x = 0, y = 0;
+        cairo_get_current_point(cr, &x, &y);
+        const double baseline = y + static_cast<double>(font.baseline) / PANGO_SCALE;
+        for (cairo_glyph_t& glyph : glyphs) {
+            glyph.x = x + glyph.x / PANGO_SCALE;
+            glyph.y = baseline;
+        }
+        cairo_set_scaled_font(cr, font.scaled);
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        return true;
     }
 };
 
@@ -125,14 +323,17 @@ void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin, 
     // The drawing context picks up the cairo transformation; the options stay those of
     // measuring, so the surface's own hinting preferences do not move the glyphs.
     if (!engine->drawing) engine->drawing = NewContext();
-    pango_cairo_update_context(cr, engine->drawing);
-    PangoLayout* layout = engine->NewLayout(engine->drawing, utf8);
     cairo_save(cr);
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout);
+    lastDrawFromGlyphs = !layoutsOnly && engine->DrawGlyphs(cr, utf8, origin);
+    if (!lastDrawFromGlyphs) {
+        pango_cairo_update_context(cr, engine->drawing);
+        PangoLayout* layout = engine->NewLayout(engine->drawing, utf8);
+        cairo_move_to(cr, origin.x, origin.y);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 }  // namespace host

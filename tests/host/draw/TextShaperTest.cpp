@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "PixelTestUtil.h"
 #include "host/core/UString.h"
+#include "host/draw/Inkvane.h"
+#include "host/draw/Renderer.h"
 #include "host/draw/TextShaper.h"
 
 namespace {
@@ -111,6 +116,75 @@ TEST(TextShaperTest, EllipsizeKeepsWhatFitsAndNeverSplitsAPair) {
         EXPECT_EQ(std::u16string(fitted.begin(), fitted.end()), c.expected) << c.width;
         if (c.expected != c.text) {
             EXPECT_LE(shaper->MeasureUTF16(fitted), std::max(c.width, ellipsis) + 0.5f);
+        }
+    }
+}
+
+// A text of simple characters is drawn from cached glyphs, with the very pixels its layout gives,
+// at whole and fractional origins and under the scales the window and the PNGs draw at; a text
+// with any other character is laid out whole, as before.
+TEST(TextShaperTest, SimpleTextsDrawFromGlyphsWithTheLayoutsPixels) {
+    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
+    const host::FontSpec fonts[] = {{"DejaVu Sans", 12.0f, false}, {"DejaVu Sans", 12.0f, true}};
+    const UString ellipsized = host::TextShaper::For(fonts[0])->Ellipsize(
+        u"Render failed: the codec for layer 3 could not open the cache (timeout after 30 s)",
+        150.0f);
+    struct Case {
+        std::u16string text;
+        bool fromGlyphs;
+    };
+    const std::vector<Case> cases = {
+        {u"Could not open the audio track: sample rate 48000 Hz", true},
+        {u"Caf\u00E9 cr\u00E8me, na\u00EFve fa\u00E7ade \u2014 \u00C6r\u00F8sk\u00F8bing \u00DF "
+         u"\u00FF \u0152 \u0141 \u015E \u011F \u1EA0",
+         true},
+        {std::u16string(ellipsized.begin(), ellipsized.end()), true},
+        {u"3/1/24 12:00:00 AM", true},
+        {u"12/31/2024 11:59:59.125 PM", true},
+        {u"\u201Cquoted\u201D \u2018single\u2019 \u2022 \u2020 \u2030 \u20AC \u00A3 \u00A9 "
+         u"\u00A0!#$%&*+<=>?@[\\]^_`{|}~",
+         true},
+        {u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8", false},  // CJK
+        {u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 text", false},   // right to left
+        {u"combining e\u0301 here", false},
+        {u"a tab\there", false},
+        {u"1\u20442 of the way", false},  // the fraction slash reshapes the digits by it
+        {u"Greek \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC", false},
+        {u"plain until \u65E5", false},  // one character lays the whole text out
+        {u"emoji \U0001F600 and a bell \u0007", false},
+    };
+    const PointT<float> origins[] = {{3, 2}, {3.3f, 2.55f}};
+    constexpr int kWidth = 420, kHeight = 24;
+    // Each scale after another, and back, so that a shaper's glyphs for one scale never stand
+    // in for another's.
+    for (const float scale : {1.0f, 2.0f, 1.5f, 1.0f}) {
+        for (const host::FontSpec& font : fonts) {
+            const auto shaper = host::TextShaper::For(font);
+            for (const PointT<float> origin : origins) {
+                for (const Case& c : cases) {
+                    Inkvane context(nullptr, {0, 0, kWidth, kHeight});
+                    context.DrawText(UString(c.text.begin(), c.text.end()), origin, font,
+                                     {30, 60, 160});
+                    const int w = static_cast<int>(kWidth * scale);
+                    const int h = static_cast<int>(kHeight * scale);
+                    host::TextShaper::DrawThroughLayoutsForTesting(true);
+                    const host::Image laidOut = host::RenderToImage(context, w, h, scale);
+                    EXPECT_FALSE(shaper->LastDrawFromGlyphsForTesting());
+                    host::TextShaper::DrawThroughLayoutsForTesting(false);
+                    const host::Image drawn = host::RenderToImage(context, w, h, scale);
+
+                    const std::string where = host::ToUTF8(c.text) + " at scale " +
+                                              std::to_string(scale) + (font.bold ? " bold" : "") +
+                                              " x " + std::to_string(origin.x);
+                    EXPECT_EQ(shaper->LastDrawFromGlyphsForTesting(), c.fromGlyphs) << where;
+                    std::size_t differing = 0;
+                    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+                        differing += drawn.pixels[i] != laidOut.pixels[i];
+                    }
+                    EXPECT_EQ(differing, 0u) << where;
+                    EXPECT_TRUE(RightmostInk(drawn).has_value()) << where;
+                }
+            }
         }
     }
 }

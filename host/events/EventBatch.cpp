@@ -56,7 +56,11 @@ SDKErrors::Event EventBatch::At(std::size_t index) const {
 void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.clear();
     events.reserve(records.size());
-    for (const Record& r : records) events.push_back(ToEvent(r));
+    // Each event is made where it stays, its texts copied once.
+    for (const Record& r : records) {
+        events.emplace_back(r.type, r.hostValue, r.time, UString(r.text, r.textLength),
+                            UString(r.details, r.detailsLength), r.hostFlag);
+    }
 }
 
 std::vector<SDKErrors::Event> EventBatch::ToEvents() const {

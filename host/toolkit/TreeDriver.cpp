@@ -70,15 +70,17 @@ UI_MultiColumnTree* TreeDriver::FindTree(UI_NodeBase* node) noexcept {
 }
 
 std::size_t TreeDriver::RowCount(const UI_MultiColumnTree& tree) noexcept {
-    return tree.rows.size();
+    return tree.rows.Size();
 }
 
 UI_MultiColumnTree::RowPtr TreeDriver::RowAt(const UI_MultiColumnTree& tree, std::size_t index) {
-    return index < tree.rows.size() ? tree.rows[index] : nullptr;
+    return index < tree.rows.Size() ? UI_MultiColumnTree::RowPtr(&tree.rows[index]) : nullptr;
 }
 
 long TreeDriver::RowIndex(const UI_MultiColumnTreeRow& row) noexcept {
-    return row.tree ? static_cast<long>(row.index) : -1;
+    return UI_MultiColumnTreeRowArena::IsHeld(row)
+               ? static_cast<long>(UI_MultiColumnTreeRowArena::IndexOf(row))
+               : -1;
 }
 
 std::pair<std::size_t, std::size_t> TreeDriver::VisibleRange(
@@ -131,7 +133,7 @@ std::vector<NodeDescription> TreeDriver::CellContents(const UI_MultiColumnTreeRo
 std::string TreeDriver::DumpVisibleRows(const UI_MultiColumnTree& tree) {
     std::string dump;
     for (std::size_t i = tree.inView.begin; i < tree.inView.end; ++i) {
-        const UI_MultiColumnTreeRow& row = *tree.rows[i];
+        const UI_MultiColumnTreeRow& row = tree.rows[i];
         dump += "{\"row\":" + std::to_string(i) +
                 ",\"selected\":" + (row.selected ? "true" : "false") + ",\"cells\":[";
         for (std::size_t c = 0; c < row.cells.size(); ++c) {

@@ -35,8 +35,8 @@ UI_MultiColumnTree::UI_MultiColumnTree(int columnCount, float rowHeight) : rowHe
 }
 
 UI_MultiColumnTree::~UI_MultiColumnTree() {
-    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
-    for (const auto& row : rows) row->tree = nullptr;
+    // The arena ends the rows only the tree holds; the owner's rows outlive it.
+    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(rows[i]);
     if (header) {
         header->tree = nullptr;
         header->parent = nullptr;
@@ -59,9 +59,7 @@ UI_MultiColumnTree::RowPtr UI_MultiColumnTree::CreateAndAppendRow(const RowPtr& 
                               {"expanded", expanded}};
     });
     if (parentRow) throw host::HostError("CreateAndAppendRow: this tree has no nested rows");
-    RowPtr row(new (rowArena) UI_MultiColumnTreeRow(this, rows.size(), expanded));
-    rows.push_back(row);
-    return row;
+    return RowPtr(&rows.Append(expanded));
 }
 
 void UI_MultiColumnTree::RemoveAllRows(bool notify) {
@@ -72,27 +70,14 @@ void UI_MultiColumnTree::RemoveAllRows(bool notify) {
     ClearSelection();
     hasAnchor = false;
     hasCursor = false;
-    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(*rows[i]);
+    for (std::size_t i = inView.begin; i < inView.end; ++i) LeaveView(rows[i]);
     inView = {};
     // The scroll position outlives the rows, so a rebuild leaves the view where it was; a view
     // at its last row stays at the last row of the rows that follow.
-    if (!rows.empty()) followEnd = topRow >= MaxTopRow();
-    // The owner may still hold rows; they stay valid but belong to no tree. One pass over the
-    // rows: out of view they have no cells, so letting them go runs no owner code, and the
-    // vector and the arena keep their room for the rows that follow. A row only the tree holds
-    // is ended in place, without the count's round trip through its deleting destructor.
-    for (auto& row : rows) {
-        row->tree = nullptr;
-        if (row->GetRefCount() == 1) {
-            UI_MultiColumnTreeRow* last = row.detach();
-            last->~UI_MultiColumnTreeRow();
-            UI_MultiColumnTreeRowArena::Return(last);
-        } else {
-            row.reset();
-        }
-    }
-    rowArena.Restart(rows.size());
-    rows.clear();
+    if (!rows.Empty()) followEnd = topRow >= MaxTopRow();
+    // The owner may still hold rows; they stay valid but belong to no tree. The others are
+    // ended in bulk, and the arena keeps its room for the rows that follow.
+    rows.Clear();
     if (notify && hadSelection) ReportSelection();
 }
 
@@ -105,12 +90,12 @@ bool UI_MultiColumnTree::IsRowVisible(const RowPtr& row) const {
     host::RecordCall("IsRowVisible", [&] {
         return host::CallArgs{{"tree", Name(this)}, {"row", Name(row.get())}};
     });
-    return row && row->tree == this && row->inView;
+    return row && rows.Has(*row) && row->inView;
 }
 
 void UI_MultiColumnTree::GetSelectedRows(RowList& list) const {
     host::RecordCall("GetSelectedRows", [&] { return host::CallArgs{{"tree", Name(this)}}; });
-    for (const std::size_t i : selected) list.push_back(rows[i]);
+    for (const std::size_t i : selected) list.push_back(RowPtr(&rows[i]));
 }
 
 boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> UI_MultiColumnTree::GetHeaderRow() const {
@@ -146,7 +131,7 @@ void UI_MultiColumnTree::UI_Layout() {
     Arrange();
     if (header) header->UI_Layout();
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
-        const RowPtr row = rows[i];
+        const RowPtr row(&rows[i]);
         for (const auto& cell : row->cells) cell->UI_Layout();
     }
     UI_Container::UI_Layout();
@@ -161,12 +146,15 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
     context->FillRect({0, 0, placed.Width(), placed.Height()}, kTreeBackground);
 
     // Cells are drawn by the module's nodes, which may change the tree; draw from a snapshot.
-    std::vector<RowPtr> shown(rows.begin() + static_cast<std::ptrdiff_t>(inView.begin),
-                              rows.begin() + static_cast<std::ptrdiff_t>(inView.end));
+    std::vector<RowPtr> shown;
+    shown.reserve(inView.end - inView.begin);
+    for (std::size_t i = inView.begin; i < inView.end; ++i) shown.emplace_back(&rows[i]);
     context->Push(0, 0, Viewport());
     for (const RowPtr& row : shown) {
-        if (row->tree != this || !row->inView) continue;
-        const float top = HeaderHeight() + static_cast<float>(row->index - topRow) * rowHeight;
+        if (!rows.Has(*row) || !row->inView) continue;
+        const float top =
+            HeaderHeight() +
+            static_cast<float>(UI_MultiColumnTreeRowArena::IndexOf(*row) - topRow) * rowHeight;
         if (row->selected)
             context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
         const std::vector<boost::intrusive_ptr<UI_Container>> cells(row->cells.begin(),
@@ -225,7 +213,7 @@ UI_MultiColumnTreeColumn* UI_MultiColumnTree::ColumnOf(const UI_MultiColumnTreeC
 void UI_MultiColumnTree::ColumnWidthChanged(int column, float oldWidth) {
     const float newWidth = columns[static_cast<std::size_t>(column)].width;
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
-        const auto& cell = rows[i]->cells[static_cast<std::size_t>(column)];
+        const auto& cell = rows[i].cells[static_cast<std::size_t>(column)];
         for (const auto& child : cell->GetChildren()) {
             RectF& r = child->localRect;
             if (r.left == 0 && r.right == oldWidth) r.right = newWidth;
@@ -247,7 +235,7 @@ float UI_MultiColumnTree::ColumnsWidth() const noexcept {
 std::pair<bool, bool> UI_MultiColumnTree::NeededBars() const noexcept {
     const RectF& placed = PlacedRect();
     const float height = placed.Height() - std::min(HeaderHeight(), placed.Height());
-    const float rowsHeight = static_cast<float>(rows.size()) * rowHeight;
+    const float rowsHeight = static_cast<float>(rows.Size()) * rowHeight;
     const float columnsWidth = ColumnsWidth();
     // Each bar takes room from the other direction, so one bar can bring the other.
     bool vertical = false, horizontal = false;
@@ -273,7 +261,7 @@ float UI_MultiColumnTree::MaxScrollX() const noexcept {
 }
 
 std::size_t UI_MultiColumnTree::MaxTopRow() const noexcept {
-    return ClampTopRow(rows.size());
+    return ClampTopRow(rows.Size());
 }
 
 UI_MultiColumnTree::Scrollbars UI_MultiColumnTree::GetScrollbars() const noexcept {
@@ -293,7 +281,7 @@ UI_MultiColumnTree::Scrollbars UI_MultiColumnTree::GetScrollbars() const noexcep
         const std::size_t maxTop = MaxTopRow();
         const auto [from, to] =
             thumb(view.top, view.Height(), static_cast<float>(FullyVisibleRows()),
-                  static_cast<float>(rows.size()),
+                  static_cast<float>(rows.Size()),
                   maxTop ? static_cast<float>(topRow) / static_cast<float>(maxTop) : 0.0f);
         bars.verticalThumb = {view.right + 2, from, view.right + kScrollbarThickness - 2, to};
     }
@@ -314,31 +302,31 @@ std::size_t UI_MultiColumnTree::FullyVisibleRows() const noexcept {
 
 std::size_t UI_MultiColumnTree::ClampTopRow(std::size_t top) const noexcept {
     const std::size_t full = std::max<std::size_t>(1, FullyVisibleRows());
-    const std::size_t maxTop = rows.size() > full ? rows.size() - full : 0;
+    const std::size_t maxTop = rows.Size() > full ? rows.Size() - full : 0;
     return std::min(top, maxTop);
 }
 
 UI_MultiColumnTree::RowRange UI_MultiColumnTree::RangeInViewport() const noexcept {
     const float height = Viewport().Height();
-    if (height <= 0 || rowHeight <= 0 || topRow >= rows.size()) return {topRow, topRow};
+    if (height <= 0 || rowHeight <= 0 || topRow >= rows.Size()) return {topRow, topRow};
     const auto count = static_cast<std::size_t>(std::ceil(height / rowHeight));
-    return {topRow, std::min(rows.size(), topRow + count)};
+    return {topRow, std::min(rows.Size(), topRow + count)};
 }
 
 void UI_MultiColumnTree::Arrange() {
     if (header) header->localRect = {0, 0, PlacedRect().Width(), HeaderHeight()};
-    if (followEnd) topRow = rows.size();
+    if (followEnd) topRow = rows.Size();
     topRow = ClampTopRow(topRow);
     scrollX = std::clamp(scrollX, 0.0f, MaxScrollX());
     const RowRange next = RangeInViewport();
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
-        if (!next.Contains(i)) LeaveView(*rows[i]);
+        if (!next.Contains(i)) LeaveView(rows[i]);
     }
     std::vector<RowPtr> entered;
     for (std::size_t i = next.begin; i < next.end; ++i) {
         if (inView.Contains(i)) continue;
-        EnterView(*rows[i]);
-        entered.push_back(rows[i]);
+        EnterView(rows[i]);
+        entered.emplace_back(&rows[i]);
     }
     inView = next;
     PlaceCells();
@@ -347,7 +335,7 @@ void UI_MultiColumnTree::Arrange() {
     const auto callback = visibilityCallback;
     if (!callback || callback->empty()) return;
     for (const RowPtr& row : entered) {
-        if (row->tree == this && row->inView) (*callback)(row);
+        if (rows.Has(*row) && row->inView) (*callback)(row);
     }
 }
 
@@ -356,7 +344,7 @@ void UI_MultiColumnTree::PlaceCells() {
     for (std::size_t i = inView.begin; i < inView.end; ++i) {
         const float top = headerHeight + static_cast<float>(i - topRow) * rowHeight;
         float left = -scrollX;
-        const auto& cells = rows[i]->cells;
+        const auto& cells = rows[i].cells;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const float width = columns[c].width;
             cells[c]->localRect = {left, top, left + width, top + rowHeight};
@@ -382,7 +370,7 @@ void UI_MultiColumnTree::EnterView(UI_MultiColumnTreeRow& row) {
 
 void UI_MultiColumnTree::ScrollTo(std::size_t top) {
     topRow = ClampTopRow(top);
-    followEnd = !rows.empty() && topRow >= MaxTopRow();
+    followEnd = !rows.Empty() && topRow >= MaxTopRow();
     Arrange();
 }
 
@@ -410,7 +398,7 @@ long UI_MultiColumnTree::RowAtPoint(PointT<float> point) const noexcept {
     const RectF view = Viewport();
     if (!view.Contains(point) || rowHeight <= 0) return -1;
     const auto offset = static_cast<std::size_t>((point.y - view.top) / rowHeight);
-    return static_cast<long>(std::min(rows.size(), topRow + offset));
+    return static_cast<long>(std::min(rows.Size(), topRow + offset));
 }
 
 RectF UI_MultiColumnTree::RowRect(std::size_t index) const noexcept {
@@ -421,8 +409,8 @@ RectF UI_MultiColumnTree::RowRect(std::size_t index) const noexcept {
 }
 
 void UI_MultiColumnTree::MoveCursor(Move move, bool extend) {
-    if (rows.empty()) return;
-    const std::size_t last = rows.size() - 1;
+    if (rows.Empty()) return;
+    const std::size_t last = rows.Size() - 1;
     const std::size_t page = std::max<std::size_t>(1, FullyVisibleRows());
     // Without a current row the first move lands on the top row in view.
     const std::size_t from = hasCursor ? cursor : std::min(topRow, last);
@@ -449,7 +437,7 @@ void UI_MultiColumnTree::MoveCursor(Move move, bool extend) {
     }
     Click(to, extend ? Flags<unsigned char>(kModifierShift) : Flags<unsigned char>());
     // The selection callback may have replaced the rows.
-    if (to >= rows.size()) return;
+    if (to >= rows.Size()) return;
     if (to < topRow) {
         ScrollTo(to);
     } else if (to >= topRow + page) {
@@ -458,7 +446,7 @@ void UI_MultiColumnTree::MoveCursor(Move move, bool extend) {
 }
 
 void UI_MultiColumnTree::ActivateCursor() {
-    if (!hasCursor || cursor >= rows.size() || !rows[cursor]->selected) return;
+    if (!hasCursor || cursor >= rows.Size() || !rows[cursor].selected) return;
     DoubleClick(cursor, PointT<float>{}, Flags<unsigned char>());
 }
 
@@ -466,11 +454,11 @@ void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers
     const bool multiple = (flags & kSingleSelection) == 0;
     const bool shift = multiple && modifiers.Has(kModifierShift);
     const bool control = multiple && modifiers.Has(kModifierControl);
-    if (index < rows.size()) {
+    if (index < rows.Size()) {
         cursor = index;
         hasCursor = true;
     }
-    if (index >= rows.size()) {
+    if (index >= rows.Size()) {
         // A click below the last row clears the selection, unless it was meant to extend it.
         if (!shift && !control) {
             ClearSelection();
@@ -484,7 +472,7 @@ void UI_MultiColumnTree::Click(std::size_t index, Flags<unsigned char> modifiers
         if (!hasAnchor) anchor = index;
         hasAnchor = true;
     } else if (control) {
-        Select(index, !rows[index]->selected);
+        Select(index, !rows[index].selected);
         anchor = index;
         hasAnchor = true;
     } else {
@@ -501,15 +489,15 @@ void UI_MultiColumnTree::DoubleClick(std::size_t index, PointT<float> point,
                                      Flags<unsigned char> modifiers) {
     Click(index, modifiers);
     // The selection callback may have replaced the rows.
-    if (index >= rows.size()) return;
-    const RowPtr row = rows[index];
+    if (index >= rows.Size()) return;
+    const RowPtr row(&rows[index]);
     const auto callback = doubleClickCallback;
     constexpr unsigned long kClickCount = 2;
     if (callback && !callback->empty()) (*callback)(row, point, modifiers, kClickCount);
 }
 
 void UI_MultiColumnTree::Select(std::size_t index, bool select) {
-    rows[index]->selected = select;
+    rows[index].selected = select;
     if (select) {
         selected.insert(index);
     } else {
@@ -518,7 +506,7 @@ void UI_MultiColumnTree::Select(std::size_t index, bool select) {
 }
 
 void UI_MultiColumnTree::ClearSelection() {
-    for (const std::size_t i : selected) rows[i]->selected = false;
+    for (const std::size_t i : selected) rows[i].selected = false;
     selected.clear();
 }
 
@@ -526,6 +514,6 @@ void UI_MultiColumnTree::ReportSelection() const {
     const auto callback = selectionCallback;
     if (!callback || callback->empty()) return;
     RowList list;
-    for (const std::size_t i : selected) list.push_back(rows[i]);
+    for (const std::size_t i : selected) list.push_back(RowPtr(&rows[i]));
     (*callback)(list);
 }

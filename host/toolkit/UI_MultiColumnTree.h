@@ -130,8 +130,8 @@ private:
     float rowHeight;
     unsigned flags = 0;
     std::vector<UI_MultiColumnTreeColumn> columns;
-    UI_MultiColumnTreeRowArena rowArena;
-    std::vector<RowPtr> rows;
+    // The rows, and the tree's hold on them.
+    UI_MultiColumnTreeRowArena rows;
     std::set<std::size_t> selected;
     std::size_t anchor = 0;
     bool hasAnchor = false;

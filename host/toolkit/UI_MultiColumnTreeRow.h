@@ -2,9 +2,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstddef>
+#include <cstdint>
 
 #include "host/core/HostApi.h"
-#include "host/core/RefCounted.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeRowArena.h"
 
@@ -14,11 +14,12 @@ class TreeDriver;
 }
 
 // One row of a multi-column tree. A tree may hold a million of them, so a row is one small
-// object: its cell views exist only while the row is in the tree's viewport, and are fresh and
-// empty each time it enters. Rows live in their tree's row arena, in the order they were made.
-// The class is final, so that the references the tree and its owner take on a row are counted
-// without a virtual call.
-class HOST_API UI_MultiColumnTreeRow final : public RefCountedObject {
+// object with no virtual table: a count, its flags and its cell views, which exist only while
+// the row is in the tree's viewport and are fresh and empty each time it enters. Rows live in
+// their tree's row arena, in row order; the arena knows a row's index and tree from its slot.
+// The count is of the references held outside the tree: the tree's own hold is that the arena
+// has the row, so a row is ended when its count is zero and the tree has let it go.
+class HOST_API UI_MultiColumnTreeRow final {
 public:
     UI_MultiColumnTreeRow(const UI_MultiColumnTreeRow&) = delete;
     UI_MultiColumnTreeRow& operator=(const UI_MultiColumnTreeRow&) = delete;
@@ -28,7 +29,10 @@ public:
 
 private:
     friend class UI_MultiColumnTree;
+    friend class UI_MultiColumnTreeRowArena;
     friend class host::TreeDriver;
+    friend void intrusive_ptr_add_ref(const UI_MultiColumnTreeRow* row) noexcept;
+    friend void intrusive_ptr_release(const UI_MultiColumnTreeRow* row) noexcept;
 
     using CellView = boost::intrusive_ptr<UI_Container>;
 
@@ -64,31 +68,20 @@ private:
         std::size_t* block = nullptr;  // the count, then the views
     };
 
-    static void* operator new(std::size_t size, UI_MultiColumnTreeRowArena& arena) {
-        return arena.Place(size);
-    }
-    static void operator delete(void* row) noexcept { UI_MultiColumnTreeRowArena::Return(row); }
-    static void operator delete(void* row, UI_MultiColumnTreeRowArena&) noexcept {
-        UI_MultiColumnTreeRowArena::Return(row);
-    }
+    explicit UI_MultiColumnTreeRow(bool expanded) noexcept : expanded(expanded) {}
+    ~UI_MultiColumnTreeRow() = default;
 
-    UI_MultiColumnTreeRow(UI_MultiColumnTree* tree, std::size_t index, bool expanded)
-        : expanded(expanded), tree(tree), index(index) {}
-    ~UI_MultiColumnTreeRow() override = default;
-
-    // The flags first: they fill the room the count leaves in the base.
+    // Toolkit objects live on the UI thread only, so the count is a plain integer.
+    mutable std::uint32_t refCount = 0;
     bool expanded;
     bool selected = false;
     bool inView = false;
-    UI_MultiColumnTree* tree;  // null once the tree has let the row go
-    std::size_t index;
     CellViews cells;
 };
 
-// A row's references are counted without a virtual call: the class is final.
 inline void intrusive_ptr_add_ref(const UI_MultiColumnTreeRow* row) noexcept {
-    row->AddRef();
+    ++row->refCount;
 }
 inline void intrusive_ptr_release(const UI_MultiColumnTreeRow* row) noexcept {
-    row->Release();
+    if (--row->refCount == 0) UI_MultiColumnTreeRowArena::Unreferenced(row);
 }

@@ -1,11 +1,9 @@
 #include "host/toolkit/UI_MultiColumnTreeRowArena.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <new>
 
-#include "host/core/Allocator.h"
 #include "host/toolkit/UI_MultiColumnTreeRow.h"
 
 namespace {
@@ -21,15 +19,24 @@ constexpr std::size_t kSlotSize =
 struct alignas(std::max_align_t) UI_MultiColumnTreeRowArena::Block {
     std::size_t capacity;
     std::size_t used = 0;
-    std::size_t live = 0;   // rows placed and not yet returned
-    bool held = true;       // the arena still places rows in it
-    Block* next = nullptr;  // the arena's next block
+    std::size_t live = 0;   // rows made and not yet ended
+    std::size_t first = 0;  // the index of the row in slot 0
+    // The arena that has the block's rows; null once it has let them go.
+    const UI_MultiColumnTreeRowArena* arena;
 
-    explicit Block(std::size_t capacity) : capacity(capacity) {}
+    Block(std::size_t capacity, const UI_MultiColumnTreeRowArena* arena)
+        : capacity(capacity), arena(arena) {}
 
     static std::size_t Bytes(std::size_t capacity) { return sizeof(Block) + capacity * kSlotSize; }
     unsigned char* Slot(std::size_t i) {
         return reinterpret_cast<unsigned char*>(this) + sizeof(Block) + i * kSlotSize;
+    }
+    UI_MultiColumnTreeRow* Row(std::size_t i) {
+        return reinterpret_cast<UI_MultiColumnTreeRow*>(Slot(i) + kSlotHeader);
+    }
+    static Block* Of(const UI_MultiColumnTreeRow& row) noexcept {
+        return *reinterpret_cast<Block* const*>(reinterpret_cast<const unsigned char*>(&row) -
+                                                kSlotHeader);
     }
     static void Free(Block* block) noexcept {
         const std::size_t bytes = Bytes(block->capacity);
@@ -39,65 +46,97 @@ struct alignas(std::max_align_t) UI_MultiColumnTreeRowArena::Block {
 };
 
 UI_MultiColumnTreeRowArena::~UI_MultiColumnTreeRowArena() {
-    LetGo();
+    Clear();
+    for (Block* b : blocks) Block::Free(b);
 }
 
-void* UI_MultiColumnTreeRowArena::Place(std::size_t size) {
-    if (size > kSlotSize - kSlotHeader) throw std::bad_alloc();
-    if (block && block->used == block->capacity && block->next) block = block->next;
-    if (!block || block->used == block->capacity) {
-        const std::size_t capacity =
-            block ? std::max(nextCapacity, 2 * block->capacity) : nextCapacity;
-        void* raw = Allocator::Allocate(Block::Bytes(capacity));
-        if (!raw) throw std::bad_alloc();
-        Block* added = new (raw) Block(capacity);
-        (block ? block->next : first) = added;
-        block = added;
-        nextCapacity = kFirstCapacity;
-    }
-    unsigned char* slot = block->Slot(block->used++);
+UI_MultiColumnTreeRow& UI_MultiColumnTreeRowArena::operator[](std::size_t index) const noexcept {
+    // The rows are in the blocks up to the current one; the last block starting at or before
+    // index holds it.
+    const auto end = blocks.begin() + static_cast<std::ptrdiff_t>(current) + 1;
+    const auto after = std::upper_bound(
+        blocks.begin(), end, index,
+        [](std::size_t i, const Block* block) noexcept { return i < block->first; });
+    Block* const block = *(after - 1);
+    return *block->Row(index - block->first);
+}
+
+UI_MultiColumnTreeRow& UI_MultiColumnTreeRowArena::Append(bool expanded) {
+    if (blocks.empty() || blocks[current]->used == blocks[current]->capacity) Grow();
+    Block* const block = blocks[current];
+    unsigned char* const slot = block->Slot(block->used++);
     ++block->live;
+    ++size;
     *reinterpret_cast<Block**>(slot) = block;
-    return slot + kSlotHeader;
+    return *new (slot + kSlotHeader) UI_MultiColumnTreeRow(expanded);
 }
 
-void UI_MultiColumnTreeRowArena::Return(void* row) noexcept {
-    unsigned char* slot = static_cast<unsigned char*>(row) - kSlotHeader;
-    Block* owner = *reinterpret_cast<Block**>(slot);
-    if (--owner->live == 0 && !owner->held) Block::Free(owner);
+void UI_MultiColumnTreeRowArena::Grow() {
+    if (current + 1 < blocks.size()) {
+        blocks[++current]->first = size;
+        return;
+    }
+    // Nothing changes until both the block and its place in the list are had.
+    blocks.reserve(blocks.size() + 1);
+    const std::size_t capacity =
+        blocks.empty() ? nextCapacity : std::max(nextCapacity, 2 * blocks.back()->capacity);
+    void* raw = Allocator::Allocate(Block::Bytes(capacity));
+    if (!raw) throw std::bad_alloc();
+    Block* const added = new (raw) Block(capacity, this);
+    added->first = size;
+    blocks.push_back(added);
+    current = blocks.size() - 1;
+    nextCapacity = kFirstCapacity;
 }
 
-void UI_MultiColumnTreeRowArena::Restart(std::size_t placed) noexcept {
+void UI_MultiColumnTreeRowArena::Clear() noexcept {
+    // One pass over the rows: out of view they have no cells, so ending them runs no owner code.
     // Blocks that still hold rows go with their rows; the others are kept, in address order, so
     // the next rows take no fresh pages and still come in address order.
-    Block* kept = nullptr;
+    std::size_t kept = 0;
     std::size_t room = 0;
-    for (Block* b = first; b;) {
-        Block* const following = b->next;
+    for (Block* const b : blocks) {
+        for (std::size_t i = 0; i < b->used; ++i) {
+            UI_MultiColumnTreeRow* const row = b->Row(i);
+            if (row->refCount == 0) {
+                row->~UI_MultiColumnTreeRow();
+                --b->live;
+            }
+        }
         if (b->live) {
-            b->held = false;
+            b->arena = nullptr;
         } else {
             b->used = 0;
+            b->first = 0;
             room += b->capacity;
-            Block** at = &kept;
-            while (*at && std::less<>()(*at, b)) at = &(*at)->next;
-            b->next = *at;
-            *at = b;
+            blocks[kept++] = b;
         }
-        b = following;
     }
-    first = kept;
-    block = kept;
-    nextCapacity = std::max(kFirstCapacity, placed > room ? placed - room : 0);
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
+    std::sort(blocks.begin(), blocks.end(), std::less<>());
+    nextCapacity = std::max(kFirstCapacity, size > room ? size - room : 0);
+    current = 0;
+    size = 0;
 }
 
-void UI_MultiColumnTreeRowArena::LetGo() noexcept {
-    for (Block* b = first; b;) {
-        Block* const following = b->next;
-        b->held = false;
-        if (b->live == 0) Block::Free(b);
-        b = following;
-    }
-    first = nullptr;
-    block = nullptr;
+bool UI_MultiColumnTreeRowArena::Has(const UI_MultiColumnTreeRow& row) const noexcept {
+    return Block::Of(row)->arena == this;
+}
+
+bool UI_MultiColumnTreeRowArena::IsHeld(const UI_MultiColumnTreeRow& row) noexcept {
+    return Block::Of(row)->arena != nullptr;
+}
+
+std::size_t UI_MultiColumnTreeRowArena::IndexOf(const UI_MultiColumnTreeRow& row) noexcept {
+    Block* const block = Block::Of(row);
+    const auto offset = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&row) -
+                                                 block->Slot(0) - kSlotHeader);
+    return block->first + offset / kSlotSize;
+}
+
+void UI_MultiColumnTreeRowArena::Unreferenced(const UI_MultiColumnTreeRow* row) noexcept {
+    Block* const block = Block::Of(*row);
+    if (block->arena) return;
+    const_cast<UI_MultiColumnTreeRow*>(row)->~UI_MultiColumnTreeRow();
+    if (--block->live == 0) Block::Free(block);
 }

@@ -464,6 +464,70 @@ TEST_F(UI_MultiColumnTreeTest, RowKeptPastRemovalKeepsItsStorageUntilReleased) {
     EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, held.liveBlocks - 1);
 }
 
+// Rows kept past a removal take their blocks with them, so the next rows fill the blocks left in
+// another order and in new ones; every row is still found by its index and knows it.
+TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
+    Append(1000);
+    const std::vector<RowPtr> kept{rows[100], rows[500], rows[999]};
+    rows.clear();
+    tree->RemoveAllRows(false);
+    constexpr std::size_t kRows = 3000;
+    Append(kRows);
+
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const RowPtr row = TreeDriver::RowAt(*tree, i);
+        if (row != rows[i] || TreeDriver::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(TreeDriver::RowAt(*tree, kRows), nullptr);
+    for (const RowPtr& row : kept) {
+        EXPECT_EQ(TreeDriver::RowIndex(*row), -1);
+        EXPECT_FALSE(tree->IsRowVisible(row));
+    }
+
+    // A selection across several blocks, and rows in view from the far end.
+    TreeDriver::ClickRow(*tree, 10, kPlain);
+    TreeDriver::ClickRow(*tree, 2990, kShift);
+    UI_MultiColumnTree::RowList selectedRows;
+    tree->GetSelectedRows(selectedRows);
+    ASSERT_EQ(selectedRows.size(), 2981u);
+    EXPECT_EQ(TreeDriver::RowIndex(*selectedRows.front()), 10);
+    EXPECT_EQ(TreeDriver::RowIndex(*selectedRows.back()), 2990);
+    EXPECT_TRUE(TreeDriver::IsSelected(*rows[1500]));
+    EXPECT_FALSE(TreeDriver::IsSelected(*rows[2991]));
+    TreeDriver::ScrollToRow(*tree, kRows - kRowsInView);
+    EXPECT_EQ(Reported(), "2995 2996 2997 2998 2999");
+    EXPECT_TRUE(tree->IsRowVisible(rows[2999]));
+
+    // Another tree's row is never this tree's, whatever its index.
+    boost::intrusive_ptr<UI_MultiColumnTree> other(new UI_MultiColumnTree(3, kRowHeight));
+    other->UI_SetLocalRectF({0, 0, kTreeWidth, kRowHeight * kRowsInView});
+    other->UI_Show(true);
+    const RowPtr foreign = other->CreateAndAppendRow(nullptr, false, true);
+    other->UI_Layout();
+    EXPECT_TRUE(other->IsRowVisible(foreign));
+    EXPECT_FALSE(tree->IsRowVisible(foreign));
+}
+
+// A failed allocation while the rows grow into a new block leaves the rows as they were.
+TEST_F(UI_MultiColumnTreeTest, ARowThatCannotBePlacedChangesNothing) {
+    Append(64);
+    // Past the first block a new one is needed, and room in the list of blocks; either may fail.
+    for (const std::uint64_t nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        const std::uint64_t injected = host::AllocatorControl::FailuresInjected();
+        host::AllocatorControl::FailAllocation(nth, true);
+        EXPECT_THROW(tree->CreateAndAppendRow(nullptr, false, true), std::bad_alloc);
+        host::AllocatorControl::ClearFailure();
+        EXPECT_EQ(host::AllocatorControl::FailuresInjected(), injected + 1);
+        EXPECT_EQ(TreeDriver::RowCount(*tree), 64u);
+    }
+    Append(1);
+    EXPECT_EQ(TreeDriver::RowIndex(*rows.back()), 64);
+    EXPECT_EQ(TreeDriver::RowAt(*tree, 63), rows[63]);
+}
+
 TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {
     host::CallLog::Clear();
     host::CallLog::StartRecording();

@@ -16,6 +16,7 @@
 #include "app/EventLineParser.h"
 #include "app/InputError.h"
 #include "app/QuickEventLineParser.h"
+#include "host/events/EventBatch.h"
 
 namespace app {
 namespace {
@@ -58,7 +59,14 @@ public:
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t", skipped) == std::string_view::npos) return;
         const std::string_view body = line.substr(skipped);
-        ReportedEvent reported;
+        // One event's room is used line after line, so its texts are allocated once, not once
+        // a line: the batch keeps a copy of each in its pool.
+        ReportedEvent& reported = scratch;
+        reported.event.type = 0;
+        reported.event.time = boost::posix_time::ptime();
+        reported.event.text.clear();
+        reported.event.details.clear();
+        reported.hasTime = false;
         if (!quick.TryParse(body, reported)) {
             try {
                 reported = EventLineParser::Parse(body);
@@ -68,13 +76,14 @@ public:
         }
         if (!reported.hasTime)
             reported.event.time = boost::posix_time::microsec_clock::local_time();
-        events.push_back(std::move(reported.event));
+        events.Add(reported.event);
     }
 
+    // The next line is line first + 1 of the file.
+    void StartAt(std::size_t first) noexcept { number = first; }
     std::size_t Lines() const noexcept { return number; }
-    std::vector<SDKErrors::Event>& Events() noexcept { return events; }
-    std::vector<SDKErrors::Event> Take() { return std::move(events); }
-    void Reserve(std::size_t count) { events.reserve(count); }
+    host::EventBatch& Events() noexcept { return events; }
+    void Reserve(std::size_t count) { events.Reserve(count); }
 
 private:
     [[noreturn]] void Fail(const std::string& problem, std::size_t column) const {
@@ -84,12 +93,13 @@ private:
 
     std::string name;
     std::size_t number;
-    std::vector<SDKErrors::Event> events;
+    host::EventBatch events;
+    ReportedEvent scratch;
     QuickEventLineParser quick;
 };
 
 // Standard input, line by line.
-std::vector<SDKErrors::Event> ReadStream(std::istream& in, const std::string& path) {
+host::EventBatch ReadStream(std::istream& in, const std::string& path) {
     LineReader reader(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -101,7 +111,7 @@ std::vector<SDKErrors::Event> ReadStream(std::istream& in, const std::string& pa
         throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
                          std::to_string(reader.Lines()) + ": " + std::strerror(errno));
     }
-    return reader.Take();
+    return std::move(reader.Events());
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
@@ -113,19 +123,18 @@ public:
         : path(path), threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
 
     void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
-               std::vector<SDKErrors::Event>& events) {
+               host::EventBatch& events) {
         const std::size_t runs =
             std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
-        std::vector<std::unique_ptr<LineReader>> readers;
+        // Each run's reader stays for the whole file, so that its texts fill its pool's large
+        // chunks from one block to the next instead of starting small ones in every block.
+        while (readers.size() < runs) readers.push_back(std::make_unique<LineReader>(path));
         std::vector<std::exception_ptr> faults(runs);
-        for (std::size_t r = 0; r < runs; ++r) {
-            readers.push_back(
-                std::make_unique<LineReader>(path, firstNumber + lines.size() * r / runs));
-        }
         const auto run = [&](std::size_t r) {
             const std::size_t begin = lines.size() * r / runs;
             const std::size_t end = lines.size() * (r + 1) / runs;
             try {
+                readers[r]->StartAt(firstNumber + begin);
                 readers[r]->Reserve(end - begin);
                 for (std::size_t i = begin; i < end; ++i) readers[r]->Add(lines[i]);
             } catch (...) {
@@ -139,10 +148,13 @@ public:
         for (auto& worker : workers) worker.join();
         for (std::size_t r = 0; r < runs; ++r) {
             if (faults[r]) std::rethrow_exception(faults[r]);
-            auto& parsed = readers[r]->Events();
-            events.insert(events.end(), std::make_move_iterator(parsed.begin()),
-                          std::make_move_iterator(parsed.end()));
+            events.AppendKeepingTexts(readers[r]->Events());
         }
+    }
+
+    // Hands events the texts its records point to; the last call.
+    void Finish(host::EventBatch& events) {
+        for (auto& reader : readers) events.Append(std::move(reader->Events()));
     }
 
 private:
@@ -151,14 +163,15 @@ private:
 
     std::string path;
     unsigned threads;
+    std::vector<std::unique_ptr<LineReader>> readers;
 };
 
 // A file, block by block; a line that runs past a block is carried into the next.
-std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path,
-                                       EventsFileReader::Position* stop) {
+host::EventBatch ReadFile(std::FILE* file, const std::string& path,
+                          EventsFileReader::Position* stop) {
     BlockParser parser(path);
     std::uint64_t total = 0;  // bytes read
-    std::vector<SDKErrors::Event> events;
+    host::EventBatch events;
     std::vector<std::string_view> lines;
     std::size_t number = 0;  // lines before this block
     std::unique_ptr<char[]> buffer;
@@ -198,11 +211,12 @@ std::vector<SDKErrors::Event> ReadFile(std::FILE* file, const std::string& path,
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(path, ec);
             const std::size_t perLine = static_cast<std::size_t>(end - buffer.get()) / lines.size();
-            if (!ec && perLine) events.reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
+            if (!ec && perLine) events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
         }
         parser.Parse(lines, number, events);
         number += lines.size();
         if (last) {
+            parser.Finish(events);
             if (stop) *stop = {total, number};
             return events;
         }
@@ -223,12 +237,15 @@ std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& pa
     std::string padded(line);
     padded.resize(line.size() + kPadding);
     reader.Add(std::string_view(padded.data(), line.size()));
-    std::vector<SDKErrors::Event> events = std::move(reader.Events());
-    if (events.empty()) return std::nullopt;
-    return std::move(events.front());
+    if (reader.Events().Empty()) return std::nullopt;
+    return reader.Events().At(0);
 }
 
 std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end) {
+    return ReadBatch(path, end).ToEvents();
+}
+
+host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end) {
     if (path == "-") return ReadStream(std::cin, path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {

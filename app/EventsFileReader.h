@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/events/EventBatch.h"
 #include "host/events/SDKErrors.h"
 
 namespace app {
@@ -24,6 +25,8 @@ public:
     };
 
     static std::vector<SDKErrors::Event> Read(const std::string& path, Position* end = nullptr);
+    // The same events as one batch, ready to hand to the event buffer without a copy.
+    static host::EventBatch ReadBatch(const std::string& path, Position* end = nullptr);
     // One line of the file, its line end removed: the event it holds, or none for a blank line.
     // Throws InputError as Read does, naming the file, number and column.
     static std::optional<SDKErrors::Event> ReadLine(const std::string& path, std::size_t number,

@@ -29,6 +29,7 @@
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
+#include "host/messaging/UIQueue.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -108,13 +109,13 @@ int Run(const std::vector<std::string>& arguments) {
 #endif
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
-    std::vector<SDKErrors::Event> events;
+    host::EventBatch events;
     app::EventsFileReader::Position loaded;
     if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::Read(options.eventsPath, &loaded);
+        events = app::EventsFileReader::ReadBatch(options.eventsPath, &loaded);
     }
     if (options.japanese) {
         try {
@@ -135,12 +136,11 @@ int Run(const std::vector<std::string>& arguments) {
     if (trace) trace->Start();
     {
         app::HostSession session(modulePath, options.width, options.height);
-        {
-            // The file's texts go into the buffer and leave the reader's room, which the
-            // list's copy would take again only in part: it goes back to the system at once.
-            const host::AllocatorControl::PromptRelease release;
-            host::EventBuffer::Instance().ReportAll(std::move(events));
-        }
+        // The file's events go into the buffer as the reader holds them, and are announced
+        // before the panel opens, as they would be in a host that has been running: the list
+        // takes them when it is made, and rebuilds once rather than twice.
+        host::EventBuffer::Instance().ReportAll(std::move(events));
+        host::UIQueue::Instance().Pump();
         session.OpenPanel();
         app::ActionRunner(session, Warn).Run(options.actions);
 

@@ -297,20 +297,4 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
-AllocatorControl::PromptRelease::PromptRelease() noexcept {
-#if !NELVARA_SYSTEM_ALLOCATOR
-    if (UseSystemAllocator() || std::getenv("MIMALLOC_DECOMMIT_DELAY")) return;
-    delay = mi_option_get(mi_option_decommit_delay);
-    mi_option_set(mi_option_decommit_delay, 0);
-#endif
-}
-
-AllocatorControl::PromptRelease::~PromptRelease() {
-#if !NELVARA_SYSTEM_ALLOCATOR
-    if (delay < 0) return;
-    mi_collect(true);
-    mi_option_set(mi_option_decommit_delay, delay);
-#endif
-}
-
 }  // namespace host

@@ -36,22 +36,6 @@ public:
     // the system then takes one fault per 2 MB instead of one per 4 kB. The environment's own
     // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
     static void PreferLargePages() noexcept;
-
-    // While one lives, memory that freed blocks leave unused goes back to the system at once
-    // rather than after the usual delay, blocks that other threads allocated included; what is
-    // still unused when it ends goes back too. For a program about to let go of much memory
-    // that it will next take again in blocks of other sizes, so that it does not hold both.
-    // The environment's own choice (MIMALLOC_DECOMMIT_DELAY) stands.
-    class HOST_API PromptRelease {
-    public:
-        PromptRelease() noexcept;
-        ~PromptRelease();
-        PromptRelease(const PromptRelease&) = delete;
-        PromptRelease& operator=(const PromptRelease&) = delete;
-
-    private:
-        long delay = -1;  // the delay to restore, -1 when nothing was changed
-    };
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

@@ -33,6 +33,8 @@ class SDKEventBufferChanged : public MessageImpl<SDKEventBufferChanged> {};
 
 namespace host {
 
+class EventBatch;
+
 // The station on which buffer changes are announced.
 constexpr const char* kEventSuiteStation = "pib.zarvolink.sdkeventsuite";
 
@@ -47,6 +49,9 @@ public:
     std::size_t Report(SDKErrors::Event event);
     // Reports several at once, in order, with one announcement.
     void ReportAll(std::vector<SDKErrors::Event> events);
+    // The same for a batch, whose records and texts the buffer takes as they are; the batch is
+    // left empty.
+    void ReportAll(EventBatch&& batch);
     void Clear();
     std::vector<SDKErrors::Event> Snapshot() const;
     // Replaces the contents of events with a copy of the buffer, reusing the vector's storage.

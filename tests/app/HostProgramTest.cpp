@@ -469,7 +469,9 @@ TEST_F(HostProgramTest, TraceRecordsTheModulesCallsFromLoadOn) {
     EXPECT_EQ(listeners[0], listeners[3]);
     EXPECT_EQ(listeners[2], listeners[3]);
     EXPECT_NE(listeners[1], listeners[3]);
-    EXPECT_GE(getBuffer, 1u);
+    // The file's events are announced before the panel opens: the list takes them once, when
+    // it is made, and no second rebuild follows.
+    EXPECT_EQ(getBuffer, 1u);
     EXPECT_EQ(messageBoxes, 0u);
 }
 

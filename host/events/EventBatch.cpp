@@ -1,0 +1,72 @@
+#include "host/events/EventBatch.h"
+
+#include <algorithm>
+
+namespace host {
+
+void EventBatch::Add(const SDKErrors::Event& e) {
+    // Room for one more record, growing geometrically: a buffer fed one report at a time must
+    // not copy all its records on every report.
+    if (records.size() == records.capacity())
+        records.reserve(std::max<std::size_t>(2 * records.capacity(), 64));
+    const char16_t* text = texts.Add(e.text);
+    const char16_t* details = texts.Add(e.details);
+    records.push_back(Record{text, e.text.size(), details, e.details.size(), e.hostValue, e.time,
+                             e.type, e.hostFlag});
+}
+
+void EventBatch::Append(EventBatch&& other) {
+    // Into an empty batch whose room is too small, the records need not be copied.
+    if (records.empty() && records.capacity() < other.records.size()) {
+        records.swap(other.records);
+    } else {
+        records.insert(records.end(), other.records.begin(), other.records.end());
+        other.records.clear();
+    }
+    texts.Splice(other.texts);
+}
+
+void EventBatch::AppendKeepingTexts(EventBatch& from) {
+    records.insert(records.end(), from.records.begin(), from.records.end());
+    from.records.clear();
+}
+
+void EventBatch::Truncate(std::size_t count) noexcept {
+    if (count < records.size()) records.resize(count);
+}
+
+void EventBatch::Clear() noexcept {
+    records.clear();
+    texts.Release();
+}
+
+SDKErrors::Event EventBatch::ToEvent(const Record& r) {
+    return SDKErrors::Event{r.type,
+                            r.hostValue,
+                            r.time,
+                            UString(r.text, r.textLength),
+                            UString(r.details, r.detailsLength),
+                            r.hostFlag};
+}
+
+SDKErrors::Event EventBatch::At(std::size_t index) const {
+    return ToEvent(records.at(index));
+}
+
+void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
+    events.clear();
+    events.reserve(records.size());
+    for (const Record& r : records) {
+        events.push_back(SDKErrors::Event{r.type, r.hostValue, r.time,
+                                          UString(r.text, r.textLength),
+                                          UString(r.details, r.detailsLength), r.hostFlag});
+    }
+}
+
+std::vector<SDKErrors::Event> EventBatch::ToEvents() const {
+    std::vector<SDKErrors::Event> events;
+    CopyInto(events);
+    return events;
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/core/Allocator.h"
+#include "host/core/HostApi.h"
+#include "host/events/SDKErrors.h"
+#include "host/events/TextPool.h"
+
+namespace host {
+
+// Events as the host keeps them: compact records whose texts sit in a shared pool. The event
+// buffer holds one; a reader of many events fills one of its own and hands it over whole, so
+// that no text is copied or freed on the way.
+class HOST_API EventBatch {
+public:
+    EventBatch() = default;
+    EventBatch(EventBatch&&) noexcept = default;
+    EventBatch& operator=(EventBatch&&) noexcept = default;
+
+    std::size_t Size() const noexcept { return records.size(); }
+    bool Empty() const noexcept { return records.empty(); }
+    void Reserve(std::size_t count) { records.reserve(count); }
+
+    // Keeps a copy of e at the end. On failure (std::bad_alloc) the batch is as it was, but for
+    // pool room that the next texts use.
+    void Add(const SDKErrors::Event& e);
+    // Moves every event of other to the end, in order; other is left empty. On failure
+    // (std::bad_alloc) both are as they were.
+    void Append(EventBatch&& other);
+    // Moves every record of from to the end, in order, while their texts stay in from's pool:
+    // for a reader that fills one batch over and over and keeps its pool's room from one fill to
+    // the next. from must be appended to this batch (which takes its pool then) before either
+    // is cleared or destroyed. On failure (std::bad_alloc) both are as they were.
+    void AppendKeepingTexts(EventBatch& from);
+    // Keeps only the first count events; their texts stay in the pool.
+    void Truncate(std::size_t count) noexcept;
+    void Clear() noexcept;
+
+    SDKErrors::Event At(std::size_t index) const;
+    // Replaces the contents of events with a copy of every event, reusing the vector's storage.
+    void CopyInto(std::vector<SDKErrors::Event>& events) const;
+    std::vector<SDKErrors::Event> ToEvents() const;
+
+private:
+    struct Record {
+        const char16_t* text;
+        std::size_t textLength;
+        const char16_t* details;
+        std::size_t detailsLength;
+        std::uint64_t hostValue;
+        boost::posix_time::ptime time;
+        std::int32_t type;
+        bool hostFlag;
+    };
+    static SDKErrors::Event ToEvent(const Record& r);
+
+    std::vector<Record, HostAllocator<Record>> records;
+    TextPool texts;
+};
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/core/Allocator.h"
+#include "host/events/EventBatch.h"
+#include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
+
+namespace {
+
+SDKErrors::Event MakeEvent(int type, UString text, UString details = UString()) {
+    SDKErrors::Event e;
+    e.type = type;
+    e.hostValue = static_cast<std::uint64_t>(type) * 7;
+    e.text = std::move(text);
+    e.details = std::move(details);
+    e.hostFlag = type % 2;
+    return e;
+}
+
+void ExpectSameEvents(const std::vector<SDKErrors::Event>& actual,
+                      const std::vector<SDKErrors::Event>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].type, expected[i].type) << i;
+        EXPECT_EQ(actual[i].hostValue, expected[i].hostValue) << i;
+        EXPECT_EQ(actual[i].hostFlag, expected[i].hostFlag) << i;
+        EXPECT_TRUE(actual[i].text == expected[i].text) << i;
+        EXPECT_TRUE(actual[i].details == expected[i].details) << i;
+    }
+}
+
+class EventBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::EventBuffer::Instance().Clear();
+        host::UIQueue::Instance().Pump();
+        before = host::AllocatorControl::Stats();
+    }
+    void TearDown() override {
+        host::EventBuffer::Instance().Clear();
+        host::UIQueue::Instance().Pump();
+        EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
+    }
+    host::AllocationStats before;
+};
+
+// A reader fills one batch over and over, moving its records on and its pool last; another
+// batch is appended whole. Every text comes back in order, and the buffer takes the result as
+// it is, with one announcement.
+TEST_F(EventBatchTest, BatchesJoinInOrderAndTheBufferTakesThemWhole) {
+    const std::vector<SDKErrors::Event> events = {
+        MakeEvent(1, u"first"),
+        MakeEvent(2, UString(), u"details only"),
+        MakeEvent(3, UString(200000, u'x')),
+        MakeEvent(4, UString(1, u'\xDC00'), u"caf\u00E9 \U0001F600"),
+        MakeEvent(5, u"from the other batch"),
+        MakeEvent(6, UString(5000, u'y'), UString(3, u'z')),
+    };
+    host::EventBatch joined;
+    host::EventBatch reused;
+    for (int fill = 0; fill < 2; ++fill) {
+        reused.Add(events[2 * fill]);
+        reused.Add(events[2 * fill + 1]);
+        joined.AppendKeepingTexts(reused);
+        EXPECT_TRUE(reused.Empty());
+    }
+    joined.Append(std::move(reused));
+    host::EventBatch other;
+    other.Add(events[4]);
+    other.Add(events[5]);
+    joined.Append(std::move(other));
+    EXPECT_TRUE(other.Empty());
+    ExpectSameEvents(joined.ToEvents(), events);
+
+    auto& buffer = host::EventBuffer::Instance();
+    const std::size_t announced = buffer.Announcements();
+    buffer.Report(events[0]);
+    buffer.ReportAll(std::move(joined));
+    EXPECT_TRUE(joined.Empty());
+    host::UIQueue::Instance().Pump();
+    EXPECT_EQ(buffer.Announcements(), announced + 1);
+    std::vector<SDKErrors::Event> expected = {events[0]};
+    expected.insert(expected.end(), events.begin(), events.end());
+    ExpectSameEvents(buffer.Snapshot(), expected);
+}
+
+// A join that cannot get room for the records leaves both batches as they were.
+TEST_F(EventBatchTest, AFailedJoinChangesNeither) {
+    host::EventBatch into;
+    into.Add(MakeEvent(1, u"kept"));
+    host::EventBatch from;
+    for (int i = 0; i < 100; ++i) from.Add(MakeEvent(2, u"moved " + UString(i, u'.')));
+    const auto intoBefore = into.ToEvents();
+    const auto fromBefore = from.ToEvents();
+    for (const bool keepingTexts : {false, true}) {
+        host::AllocatorControl::FailAllocation(1, true);
+        if (keepingTexts) {
+            EXPECT_THROW(into.AppendKeepingTexts(from), std::bad_alloc);
+        } else {
+            EXPECT_THROW(into.Append(std::move(from)), std::bad_alloc);
+        }
+        host::AllocatorControl::ClearFailure();
+        ExpectSameEvents(into.ToEvents(), intoBefore);
+        ExpectSameEvents(from.ToEvents(), fromBefore);
+    }
+}
+
+}  // namespace

@@ -56,10 +56,10 @@ SDKErrors::Event EventBatch::At(std::size_t index) const {
 void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.clear();
     events.reserve(records.size());
-    // Each event is made where it stays, its texts copied once.
     for (const Record& r : records) {
-        events.emplace_back(r.type, r.hostValue, r.time, UString(r.text, r.textLength),
-                            UString(r.details, r.detailsLength), r.hostFlag);
+        events.push_back(SDKErrors::Event{r.type, r.hostValue, r.time,
+                                          UString(r.text, r.textLength),
+                                          UString(r.details, r.detailsLength), r.hostFlag});
     }
 }
 

@@ -129,6 +129,7 @@ TEST(TextShaperTest, SimpleTextsDrawFromGlyphsWithTheLayoutsPixels) {
     const UString ellipsized = host::TextShaper::For(fonts[0])->Ellipsize(
         u"Render failed: the codec for layer 3 could not open the cache (timeout after 30 s)",
         150.0f);
+    ASSERT_EQ(ellipsized.back(), u'\u2026');
     struct Case {
         std::u16string text;
         bool fromGlyphs;

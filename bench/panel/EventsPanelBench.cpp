@@ -7,6 +7,7 @@
 //   --memory=N          peak resident bytes the panel adds above the buffer's own, per event
 //   --callgrind-rebuild=N  one rebuild at N inside nelvara_bench_rebuild, for callgrind
 //   --callgrind-clear-all=N  one "Clear All" at N inside nelvara_bench_clear_all
+//   --callgrind-floor-rebuild=N  the floor's rebuild at N inside nelvara_bench_floor_rebuild
 //   --write-events=N PATH  writes the bench's N events to PATH as an events file for the host
 //                          program, and prints the bytes of their records and strings per event
 //   --live-scroll=N     wheel steps, each followed by a paint to pixels, while simulated
@@ -18,12 +19,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,13 +34,16 @@
 
 #include "app/LivePlugins.h"
 #include "app/PacedPump.h"
+#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/draw/Renderer.h"
+#include "host/draw/SupplierInterface.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/UI_ControlView.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Command.h"
 #include "host/ui/WorkspaceFrame.h"
@@ -323,6 +329,123 @@ void Burst(benchmark::State& state) {
     Finish(state, kBurstBase);
 }
 
+// The floors: what the list's own containers cost with no host code at all. The list keeps its
+// own copy of the buffer, a vector of the records with their texts, and a map from each of its
+// rows, a counted pointer, to the index of its event, ordered by address; a rebuild empties both
+// and fills them again, "Clear All" empties them, and the width pass reads every record's text.
+// Here that is done with the same containers and the same events, the texts copied from plain
+// strings, the rows as small counted objects that are never freed, and the width a sum of a
+// table's advances in a plain loop: no host call, no tree, no allocation for a row.
+struct FloorRow {
+    mutable std::uint32_t count = 0;
+    friend void intrusive_ptr_add_ref(const FloorRow* row) noexcept { ++row->count; }
+    friend void intrusive_ptr_release(const FloorRow* row) noexcept { --row->count; }
+};
+
+class Floor {
+public:
+    explicit Floor(std::size_t n) : source(EventsFor(n)), rows(n) {
+        advances.fill(7 * 1024);
+        Fill();
+    }
+
+    void Empty() {
+        copy.clear();
+        index.clear();
+    }
+    // With a type, only its events have rows, as under the filter.
+    void Fill(int type = 0) {
+        for (const auto& e : source) copy.push_back(e);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (type == 0 || copy[i].type == type)
+                index.emplace_hint(index.end(), boost::intrusive_ptr<FloorRow>(&rows[i]), i);
+        }
+    }
+    // The same pass through the host's font, as the list makes it.
+    float WidestText(const FontInterface& font) const {
+        float widest = 0;
+        for (const auto& e : copy) widest = std::max(widest, font.MeasureText(e.text));
+        return widest;
+    }
+    std::int64_t WidestText() const {
+        std::int64_t widest = 0;
+        for (const auto& e : copy) {
+            std::int64_t units = 0;
+            for (const char16_t c : e.text) units += advances[c];
+            widest = std::max(widest, units);
+        }
+        return widest;
+    }
+
+private:
+    std::vector<SDKErrors::Event> source;
+    std::vector<FloorRow> rows;
+    std::vector<SDKErrors::Event> copy;
+    std::map<boost::intrusive_ptr<FloorRow>, std::size_t, std::less<boost::intrusive_ptr<FloorRow>>,
+             host::HostAllocator<std::pair<const boost::intrusive_ptr<FloorRow>, std::size_t>>>
+        index;
+    std::array<std::int32_t, 0x10000> advances;
+};
+
+void FloorRebuild(benchmark::State& state, std::size_t n) {
+    Floor floor(n);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        floor.Empty();
+        floor.Fill();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+void FloorClearAll(benchmark::State& state, std::size_t n) {
+    Floor floor(n);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        floor.Empty();
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+        floor.Fill();
+    }
+    Finish(state, n);
+}
+
+// The filter items in the order FilterChange picks them: all, information, warning, error.
+void FloorFilterChange(benchmark::State& state, std::size_t n) {
+    Floor floor(n);
+    int item = 0;
+    for (auto _ : state) {
+        item = (item + 1) % 4;
+        const auto t0 = Clock::now();
+        floor.Empty();
+        floor.Fill(item);
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+void FloorWidthScan(benchmark::State& state, std::size_t n) {
+    Floor floor(n);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(floor.WidestText());
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
+void WidthScan(benchmark::State& state, std::size_t n) {
+    Floor floor(n);
+    const auto font = host::DrawSupplier::Default()->MakeFont(GetFontName(0), kFontStyleNormal,
+                                                              UI_ControlView::DefaultTextSize());
+    floor.WidestText(*font);  // every character measured once
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(floor.WidestText(*font));
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    Finish(state, n);
+}
+
 void Register(const std::string& name, std::size_t n, void (*fn)(benchmark::State&, std::size_t)) {
     benchmark::RegisterBenchmark((name + "/" + std::to_string(n)).c_str(), fn, n)
         ->UseManualTime()
@@ -347,6 +470,11 @@ void RegisterAll(std::size_t maxN) {
                  [](benchmark::State& s, std::size_t n) { ScrollPaint(s, n, false); });
         Register("clear-all", n, ClearAll);
         Register("filter-change", n, FilterChange);
+        Register("floor-rebuild", n, FloorRebuild);
+        Register("floor-clear-all", n, FloorClearAll);
+        Register("floor-filter-change", n, FloorFilterChange);
+        Register("floor-width-scan", n, FloorWidthScan);
+        Register("width-scan", n, WidthScan);
         if (n == kBurstBase)
             benchmark::RegisterBenchmark("burst/100000", Burst)
                 ->UseManualTime()
@@ -402,7 +530,20 @@ extern "C" __attribute__((noinline)) void nelvara_bench_clear_all(EventsView& vi
     host::UIQueue::Instance().Pump();
 }
 
+// And from here, for the floor's rebuild (--toggle-collect=nelvara_bench_floor_rebuild).
+extern "C" __attribute__((noinline)) void nelvara_bench_floor_rebuild(Floor& floor) {
+    floor.Empty();
+    floor.Fill();
+}
+
 namespace {
+
+int CallgrindFloorRebuild(std::size_t n) {
+    Floor floor(n);
+    nelvara_bench_floor_rebuild(floor);
+    std::printf("{\"n\": %zu}\n", n);
+    return 0;
+}
 
 int CallgrindClearAll(std::size_t n) {
     Panel& panel = Panel::Get();
@@ -558,6 +699,8 @@ int main(int argc, char** argv) {
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)
             return CallgrindRebuild(SizeArgument(arg, "--callgrind-rebuild="));
+        if (std::strncmp(arg, "--callgrind-floor-rebuild=", 26) == 0)
+            return CallgrindFloorRebuild(SizeArgument(arg, "--callgrind-floor-rebuild="));
         if (std::strncmp(arg, "--callgrind-clear-all=", 22) == 0)
             return CallgrindClearAll(SizeArgument(arg, "--callgrind-clear-all="));
         if (std::strncmp(arg, "--max-n=", 8) == 0) {

@@ -81,21 +81,19 @@ float TextShaper::MeasureUTF16(std::u16string_view whole) const {
     const std::u16string_view text = ShapedPrefix(whole);
     const char16_t* p = text.data();
     const std::size_t n = text.size();
+    // The common case: every character one the table has measured. The whole text is added up
+    // in one plain pass; an unmeasured character's -1, or a surrogate's, shows in the or of
+    // every entry taken, and only then is the text added up again with the care it needs.
     std::int64_t units = 0;
-    std::size_t i = 0;
-    // Four at a time while all four are measured characters of the table: the width pass over
-    // a large list spends its time here.
-    std::int64_t lanes[4] = {};
-    for (; i + 4 <= n; i += 4) {
-        const std::int32_t ua = tableUnits[p[i]], ub = tableUnits[p[i + 1]],
-                           uc = tableUnits[p[i + 2]], ud = tableUnits[p[i + 3]];
-        if ((ua | ub | uc | ud) < 0) break;
-        lanes[0] += ua;
-        lanes[1] += ub;
-        lanes[2] += uc;
-        lanes[3] += ud;
+    std::int32_t seen = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t u = tableUnits[p[k]];
+        seen |= u;
+        units += u;
     }
-    units = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    if (seen >= 0) return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
+    units = 0;
+    std::size_t i = 0;
     for (; i < n; ++i) {
         const char16_t unit = p[i];
         // The common case first: a character of the table, already measured.

@@ -96,36 +96,60 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     for (const std::string& argument : arguments) commandLine += L" " + Quote(Wide(argument));
     std::wstring block = EnvironmentBlock(environment);
 
+    // Under Wine a process now and then fails to start, or ends in its DLLs' start-up before
+    // any of the program runs (STATUS_DLL_INIT_FAILED), when many start at once. That is no
+    // result of the program's: it is started once more, and what happened is said in its error.
+    constexpr DWORD kDllInitFailed = 0xC0000142u;
     ChildRun run;
-    HANDLE handles[] = {OpenInherited(in, false), OpenInherited(out, true),
-                        OpenInherited(err, true)};
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = handles[0];
-    startup.hStdOutput = handles[1];
-    startup.hStdError = handles[2];
-    PROCESS_INFORMATION process{};
-    const bool opened = handles[0] != INVALID_HANDLE_VALUE && handles[1] != INVALID_HANDLE_VALUE &&
-                        handles[2] != INVALID_HANDLE_VALUE;
-    if (opened &&
-        CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        // An exception's code (0xC0000005 and the like) is no exit status: the child crashed.
-        if (GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
-            run.status = static_cast<int>(code);
+    std::string why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HANDLE handles[] = {OpenInherited(in, false), OpenInherited(out, true),
+                            OpenInherited(err, true)};
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = handles[0];
+        startup.hStdOutput = handles[1];
+        startup.hStdError = handles[2];
+        PROCESS_INFORMATION process{};
+        const bool opened = handles[0] != INVALID_HANDLE_VALUE &&
+                            handles[1] != INVALID_HANDLE_VALUE &&
+                            handles[2] != INVALID_HANDLE_VALUE;
+        bool again = false;
+        if (!opened) {
+            why =
+                "its standard streams could not be opened: error " + std::to_string(GetLastError());
+        } else if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                   CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup,
+                                   &process)) {
+            why = "it did not start: error " + std::to_string(GetLastError());
+            again = true;
+        } else {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (!GetExitCodeProcess(process.hProcess, &code)) {
+                why = "its exit status could not be read: error " + std::to_string(GetLastError());
+            } else if (code >= 0xC0000000u) {
+                // An exception's code (0xC0000005 and the like) is no exit status.
+                std::ostringstream hex;
+                hex << std::hex << code;
+                why = "it ended with exception code 0x" + hex.str();
+                again = code == kDllInitFailed;
+            } else {
+                run.status = static_cast<int>(code);
+            }
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
         }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    for (HANDLE handle : handles) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        for (HANDLE handle : handles) {
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        }
+        if (!again) break;
     }
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;) run.err.erase(at, 1);
+    if (run.status == -1) run.err += "(the child gave no exit status: " + why + ")\n";
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
     return run;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/UString.h"
 #include "host/draw/TextShaper.h"
 
 namespace host {
@@ -88,32 +89,6 @@ int SimpleSlot(char32_t c) {
         base += static_cast<int>(range.last - range.first + 1);
     }
     return -1;
-}
-
-// The next character of well-formed UTF-8 at p (advancing p), or -1 where the bytes are not
-// well formed: such a text is left to the layout, which has its own rules for them.
-std::int32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) return lead;
-    int length = 0;
-    std::int32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 1;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 2;
-        c = lead & 0x0F;
-    } else {
-        // Four-byte characters are never simple.
-        return -1;
-    }
-    if (end - p < length) return -1;
-    for (int i = 0; i < length; ++i, ++p) {
-        if ((*p & 0xC0) != 0x80) return -1;
-        c = (c << 6) | (*p & 0x3F);
-    }
-    if (length == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) return -1;
-    return c;
 }
 
 }  // namespace
@@ -255,15 +230,18 @@ struct TextShaper::Engine {
         if (!font.scaled) return false;
         glyphs.clear();
         std::int64_t units = 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-        const auto* end = p + utf8.size();
-        while (p < end) {
-            const std::int32_t c = NextCodePoint(p, end);
-            const int slot = c < 0 ? -1 : SimpleSlot(static_cast<char32_t>(c));
+        // Text that is not well-formed UTF-8 is left to the layout, which has its own rules for
+        // it; a character outside the basic plane is never simple.
+        for (std::size_t i = 0; i < utf8.size();) {
+            char32_t c = 0;
+            const std::size_t length = DecodeUTF8At(utf8, i, c);
+            if (length == 0) return false;
+            i += length;
+            const int slot = SimpleSlot(c);
             if (slot < 0) return false;
             SimpleGlyph& simple = font.glyphs[static_cast<std::size_t>(slot)];
             if (simple.glyph == SimpleGlyph::kUnknown) {
-                simple = Classify(cr, font, static_cast<char32_t>(c));
+                simple = Classify(cr, font, c);
             }
             if (simple.glyph < 0) return false;
             glyphs.push_back(

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libboost-dev libboost-date-time-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev libpango1.0-dev nlohmann-json3-dev libcli11-dev libmimalloc-dev
+  libcairo2-dev libpango1.0-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev libmimalloc-dev
   fonts-dejavu-core fonts-wqy-microhei locales
   clang libclang-rt-14-dev valgrind
   libgtk-4-dev xvfb xauth xdotool imagemagick

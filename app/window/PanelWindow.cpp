@@ -16,6 +16,7 @@
 #include "app/PanelInput.h"
 #include "app/window/InputMap.h"
 #include "app/window/MessageBoxDialog.h"
+#include "app/window/WindowTitle.h"
 #include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
 #include "host/ui/MessageBox.h"
@@ -49,10 +50,6 @@ bool OpenDisplay(std::string& reason) {
         return false;
     }
     return true;
-}
-
-std::string PanelWindow::Title(std::size_t events) {
-    return "Events \u2014 " + std::to_string(events) + (events == 1 ? " event" : " events");
 }
 
 struct PanelWindow::Impl {
@@ -89,7 +86,7 @@ struct PanelWindow::Impl {
     }
     void UpdateTitle() {
         if (!window) return;
-        std::string now = Title(host::EventBuffer::Instance().Size());
+        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size()});
         if (now == title) return;
         title = std::move(now);
         gtk_window_set_title(GTK_WINDOW(window), title.c_str());

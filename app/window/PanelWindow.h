@@ -30,9 +30,6 @@ public:
     // standard error once each new size is on the screen.
     void Run();
 
-    // "Events — 3 events".
-    static std::string Title(std::size_t events);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace app::window {
+
+// What the window's title counts: every event in the host's buffer, the events held back from
+// the list while the user works with it, and the lines of the events file that were skipped.
+struct TitleCounts {
+    std::size_t events = 0;
+    std::size_t held = 0;
+    std::size_t skippedLines = 0;
+};
+
+// "Events — 3 events", with the notes that apply in one pair of parentheses:
+// "Events — 9 events (3 new, 1 line skipped)". Every front end's window uses it.
+std::string WindowTitle(const TitleCounts& counts);
+
+}  // namespace app::window

@@ -32,8 +32,15 @@ FileFollower::FileFollower(std::string followed, EventsFileReader::Position from
     if (!file.read(lastRead.data(), static_cast<std::streamsize>(kept))) lastRead.clear();
 }
 
+std::optional<int> FileFollower::ChangeDescriptor() const { return std::nullopt; }
+
+std::optional<FileFollower::Clock::time_point> FileFollower::NextPoll() const {
+    return lastPoll + kPollInterval;
+}
+
 FileFollower::Appended FileFollower::Poll() {
     Appended appended;
+    lastPoll = Clock::now();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return appended;
     std::ifstream file(path, std::ios::binary);

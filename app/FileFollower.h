@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,25 @@ public:
 
     Appended Poll();
 
+    // How the loop waits for the file. ChangeDescriptor, where the system notifies changes, is a
+    // descriptor that becomes readable when the file may have changed: the loop calls Poll then.
+    // NextPoll is when Poll is due even without a notification (the slow poll where nothing
+    // notifies, or the end of a wait the follower keeps for itself); none when only a
+    // notification can bring something new.
+    using Clock = std::chrono::steady_clock;
+    std::optional<int> ChangeDescriptor() const;
+    std::optional<Clock::time_point> NextPoll() const;
+
+    // Without change notification the file is polled this often.
+    static constexpr std::chrono::milliseconds kPollInterval{250};
+
 private:
     std::string path;
     EventsFileReader::Position position;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     bool known = false;
+    Clock::time_point lastPoll{};
     std::string partial;   // the start of a line whose line feed has not arrived
     std::string lastRead;  // the bytes just before position.offset, as they were read
 };

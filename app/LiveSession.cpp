@@ -23,8 +23,7 @@ LiveSession::~LiveSession() {
 
 bool LiveSession::Tick() {
     const auto now = PacedPump::Clock::now();
-    if (follower && now >= nextPoll) {
-        nextPoll = now + kFollowInterval;
+    if (follower && now >= follower->NextPoll().value_or(FileFollower::Clock::time_point::max())) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;

@@ -39,8 +39,6 @@ public:
     // --live prints "live: N events reported".
     void Finish();
 
-    // A followed file becomes rows within a second.
-    static constexpr std::chrono::milliseconds kFollowInterval{250};
     static constexpr std::chrono::milliseconds kLongestWait{10};
 
 private:
@@ -49,7 +47,6 @@ private:
     PacedPump pump;
     std::unique_ptr<LivePlugins> plugins;
     std::optional<FileFollower> follower;
-    PacedPump::Clock::time_point nextPoll{};
     bool finished = false;
 };
 

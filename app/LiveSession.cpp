@@ -5,6 +5,7 @@
 
 #include "app/HostSession.h"
 #include "host/events/SDKErrors.h"
+#include "host/toolkit/TreeDriver.h"
 
 namespace app {
 
@@ -21,9 +22,18 @@ LiveSession::~LiveSession() {
     if (plugins) plugins->Stop();
 }
 
-bool LiveSession::Tick() {
-    const auto now = PacedPump::Clock::now();
-    if (follower && now >= follower->NextPoll().value_or(FileFollower::Clock::time_point::max())) {
+void LiveSession::HoldForTheUser() {
+    pump.HoldForTheUser([this] {
+        const UI_MultiColumnTree* tree = session.Tree();
+        return tree && host::TreeDriver::HasSelection(*tree);
+    });
+}
+
+bool LiveSession::Tick(bool fileChanged) {
+    const auto now = Clock::now();
+    if (follower &&
+        (fileChanged ||
+         now >= follower->NextPoll().value_or(FileFollower::Clock::time_point::max()))) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;
@@ -35,16 +45,25 @@ bool LiveSession::Tick() {
     return pump.PumpIfDue();
 }
 
-std::chrono::milliseconds LiveSession::UntilNextTick() const {
-    const auto due = std::chrono::ceil<std::chrono::milliseconds>(pump.UntilDue());
-    return std::clamp(due, std::chrono::milliseconds{1}, kLongestWait);
+std::optional<LiveSession::Clock::time_point> LiveSession::NextDue() const {
+    std::optional<Clock::time_point> due = pump.DueAt();
+    if (follower) {
+        if (const auto poll = follower->NextPoll()) due = due ? std::min(*due, *poll) : *poll;
+    }
+    return due;
+}
+
+std::optional<int> LiveSession::ChangeDescriptor() const {
+    return follower ? follower->ChangeDescriptor() : std::nullopt;
 }
 
 void LiveSession::Finish() {
     if (finished) return;
     finished = true;
     if (plugins) plugins->Stop();
-    session.Settle();
+    // Events a selection holds stay held: the list is left as the user last saw it. Those
+    // held only by the pause after input are let in.
+    if (!pump.HeldBySelection()) session.Settle();
     if (plugins) errors << "live: " << plugins->Reported() << " events reported" << std::endl;
 }
 

@@ -16,30 +16,41 @@ class HostSession;
 
 // The open panel kept alive: simulated plug-ins reporting from their threads, lines appended to
 // a followed events file reported as they arrive, and the paced pump that delivers them. Front
-// ends call Tick from their loop (the window from its main loop, the headless run from its own)
-// and Finish once as they close.
+// ends call Tick from their loop (the window from its main loop, the headless run from its own),
+// sleep until NextDue, the change descriptor or a post to the host's queue wakes them, and call
+// Finish once as they close.
 class LiveSession {
 public:
+    using Clock = PacedPump::Clock;
+
     LiveSession(HostSession& session, std::optional<LiveRate> rate,
                 std::optional<FileFollower> follower, std::ostream& errors);
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
     ~LiveSession();
 
-    // One turn of the loop: the followed file read when its poll is due, the queue pumped when
-    // its pause has passed. True when it pumped (the rows may have changed).
-    bool Tick();
-    // How long the loop may wait before its next turn.
-    std::chrono::milliseconds UntilNextTick() const;
+    // One turn of the loop: the followed file read when it changed (fileChanged, from its
+    // change descriptor) or its poll is due, the queue pumped when the pump is due. True when
+    // it pumped (the rows may have changed).
+    bool Tick(bool fileChanged = false);
+    // When the next turn is due; none when only a wake-up can bring work (a post to the host's
+    // queue, the change descriptor, the user's input).
+    std::optional<Clock::time_point> NextDue() const;
+    // Readable when the followed file may have changed; none without one.
+    std::optional<int> ChangeDescriptor() const;
+
+    // The window's rules: announcements wait while a row of the list is selected and for a
+    // while after the user's input (NoteInput after each).
+    void HoldForTheUser();
+    void NoteInput() { pump.NoteInput(); }
 
     PacedPump& Pump() noexcept { return pump; }
     bool IsLive() const noexcept { return plugins != nullptr; }
 
-    // Stops the plug-ins, pumps what they reported so the rows hold every event, and with
-    // --live prints "live: N events reported".
+    // Stops the plug-ins and pumps what they reported so the rows hold every event, unless a
+    // selection holds them (the list stays as the user last saw it); with --live prints
+    // "live: N events reported".
     void Finish();
-
-    static constexpr std::chrono::milliseconds kLongestWait{10};
 
 private:
     HostSession& session;

@@ -253,6 +253,9 @@ void PanelInput::Key(PanelKey key, InputModifiers modifiers) {
             case PanelKey::Enter:
                 host::TreeDriver::Activate(*tree);
                 break;
+            case PanelKey::Escape:
+                host::TreeDriver::ClearSelection(*tree);
+                break;
             default:
                 break;
         }

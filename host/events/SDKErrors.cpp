@@ -39,6 +39,8 @@ struct EventBuffer::Impl {
     // announcement the queue drops unrun clears it from wherever it is dropped.
     std::atomic<std::uint64_t> pendingAnnouncement{0};
     std::size_t announcements = 0;
+    std::size_t lastCopySize = 0;
+    std::size_t clears = 0;
 };
 
 namespace {
@@ -131,6 +133,7 @@ void EventBuffer::Clear() {
     EventBatch dropped;
     std::lock_guard lock(impl().mutex);
     std::swap(dropped, impl().events);
+    ++impl().clears;
     Announce();
 }
 
@@ -155,6 +158,22 @@ std::size_t EventBuffer::Announcements() const {
     return impl().announcements;
 }
 
+std::size_t EventBuffer::LastCopySize() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().lastCopySize;
+}
+
+std::size_t EventBuffer::Clears() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().clears;
+}
+
+void EventBuffer::CopyForModule(std::vector<SDKErrors::Event>& events) {
+    std::lock_guard lock(impl().mutex);
+    impl().events.CopyInto(events);
+    impl().lastCopySize = events.size();
+}
+
 }  // namespace host
 
 namespace SDKErrors {
@@ -163,7 +182,7 @@ void GetEventBuffer(std::vector<Event>& events) {
     host::RecordCall("GetEventBuffer");
     // Into the caller's vector: a list that emptied its copy keeps the storage, so a rebuild
     // of a large buffer takes no fresh pages from the system.
-    host::EventBuffer::Instance().CopyInto(events);
+    host::EventBuffer::Instance().CopyForModule(events);
 }
 
 void ClearEventBuffer(bool clearAll) {

@@ -39,6 +39,8 @@ public:
     // and scrolling it into view; Activate is Enter, a double click on the current row when it is
     // selected.
     static void MoveCursor(UI_MultiColumnTree& tree, UI_MultiColumnTree::Move move, bool extend);
+    // Escape on the list: the selection is dropped, and reported when there was one.
+    static void ClearSelection(UI_MultiColumnTree& tree);
     static void Activate(UI_MultiColumnTree& tree);
 
     // The first tree at or under node, depth first; null when there is none.
@@ -57,6 +59,7 @@ public:
     static RectF PlacedRect(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<std::size_t> SelectedIndices(const UI_MultiColumnTree& tree);
     static bool IsSelected(const UI_MultiColumnTreeRow& row) noexcept;
+    static bool HasSelection(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<float> ColumnWidths(const UI_MultiColumnTree& tree);
     static std::vector<std::string> ColumnNames(const UI_MultiColumnTree& tree);
     // What the children of a row's cell show, in order; empty for a row out of view.

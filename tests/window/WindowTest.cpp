@@ -499,11 +499,18 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
           R"({"type": 3, "text": "while the box is open"})"
           "\n",
           std::ios::app);
-    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
+    EXPECT_TRUE(
+        Eventually([&] { return !Windows("^Events \u2014 9 events \\(1 new\\)$").empty(); }));
     std::this_thread::sleep_for(600ms);
     EXPECT_FALSE(rowShown(Screenshot(), 8));
+    // The double-clicked row stays selected once the box is closed, and holds the row back
+    // until Escape lets it in.
     Keys("Return", "^Event Details$");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(rowShown(Screenshot(), 8));
+    Keys("Escape");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 8); }));
+    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
 
     // A bad line is reported as a load error would be and skipped; the window stays.
     Write("events.jsonl", "{\"type\": \"loud\", \"text\": \"x\"}\n", std::ios::app);

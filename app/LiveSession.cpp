@@ -31,9 +31,8 @@ void LiveSession::HoldForTheUser() {
 
 bool LiveSession::Tick(bool fileChanged) {
     const auto now = Clock::now();
-    if (follower &&
-        (fileChanged ||
-         now >= follower->NextPoll().value_or(FileFollower::Clock::time_point::max()))) {
+    if (follower && (fileChanged || now >= follower->NextPoll().value_or(
+                                               FileFollower::Clock::time_point::max()))) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;

@@ -103,8 +103,8 @@ struct PanelWindow::Impl {
     void WatchFile();
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
-                                       .held = HostSession::HeldEvents()});
+        std::string now = WindowTitle(
+            {.events = host::EventBuffer::Instance().Size(), .held = HostSession::HeldEvents()});
         if (now == title) return;
         title = std::move(now);
         gtk_window_set_title(GTK_WINDOW(window), title.c_str());
@@ -252,8 +252,8 @@ void PanelWindow::Impl::WatchFile() {
     fileWatch = 0;
     watched = descriptor;
     if (descriptor) {
-        fileWatch = g_unix_fd_add_full(G_PRIORITY_LOW, *descriptor, G_IO_IN, OnFileChanged, this,
-                                       nullptr);
+        fileWatch =
+            g_unix_fd_add_full(G_PRIORITY_LOW, *descriptor, G_IO_IN, OnFileChanged, this, nullptr);
     }
 }
 

@@ -203,8 +203,8 @@ TEST(LiveSessionTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
         EXPECT_EQ(app::StateDumper::Dump(session)["heldEvents"], 3);
         live.Finish();
         EXPECT_EQ(host::TreeDriver::RowCount(tree), select ? 2u : 5u);
-        EXPECT_EQ(host::TreeDriver::SelectedIndices(tree), select ? std::vector<std::size_t>{1}
-                                                                  : std::vector<std::size_t>{});
+        EXPECT_EQ(host::TreeDriver::SelectedIndices(tree),
+                  select ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
         EXPECT_EQ(app::HostSession::HeldEvents(), select ? 3u : 0u);
     }
 }

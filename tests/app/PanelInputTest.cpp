@@ -260,7 +260,8 @@ TEST_F(PanelInputTest, EscapeOnTheListClearsItsSelection) {
     const auto detailsEnabled = [&] {
         const Json dump = Dump();
         for (const Json& control : dump["controls"]) {
-            if (control.value("command", 0) == app::kDetailsButtonCommand) return control["enabled"];
+            if (control.value("command", 0) == app::kDetailsButtonCommand)
+                return control["enabled"];
         }
         return Json(nullptr);
     };

@@ -64,7 +64,11 @@ Window (--window)
   double-click a row or press Enter for its details, Details... and Clear All, the filter
   popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
   Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
-  Details open as modal dialogs; the host holds its queue while one is open. No table is
+  Details open as modal dialogs; the host holds its queue while one is open. While a row
+  is selected, and for 0.5 s after any input, new events wait and the title adds
+  "(M new)"; Escape on the list, a click below the last row or control-click on the
+  selected row drops the selection and lets them in. At exit a selection keeps them held
+  ("heldEvents" in the --dump-on-exit document counts them). No table is
   printed; --dump, --png and --trace are written when the window closes. Without a display
   it fails at once (exit 1).
 

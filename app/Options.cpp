@@ -65,8 +65,8 @@ Window (--window)
   popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
   Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
   Details open as modal dialogs; the host holds its queue while one is open. While a row
-  is selected, and for 0.5 s after any input, new events wait and the title adds
-  "(M new)"; Escape on the list, a click below the last row or control-click on the
+  is selected, and for 0.5 s after any input, new events wait and the title shows
+  (M new); Escape on the list, a click below the last row or control-click on the
   selected row drops the selection and lets them in. At exit a selection keeps them held
   ("heldEvents" in the --dump-on-exit document counts them). No table is
   printed; --dump, --png and --trace are written when the window closes. Without a display

@@ -63,12 +63,11 @@ public:
     std::size_t LastCopySize() const;
     std::size_t Clears() const;  // how often the buffer was emptied
 
-private:
-    friend void SDKErrors::GetEventBuffer(std::vector<SDKErrors::Event>& events);
-
-    EventBuffer() = default;
-    // CopyInto for GetEventBuffer, noting the copy's size.
+    // CopyInto as GetEventBuffer makes it for a module, noting the copy's size.
     void CopyForModule(std::vector<SDKErrors::Event>& events);
+
+private:
+    EventBuffer() = default;
     struct Impl;
     Impl& impl() const;
     void Announce();

@@ -160,26 +160,28 @@ TEST_F(FileFollowerTest, ARenamedFileIsReadUntilQuietWhileTheNewOneIsRead) {
     EXPECT_EQ(Poll(), "new again");
 }
 
-// A new file renamed over the followed one: the old file's last lines, its unfinished last line
-// too once it is let go, and the new file from its start.
+#ifndef _WIN32
+// A new file renamed over the followed one, which the follower holds open (and must not keep
+// from being replaced): what the old file got since the last poll, its unfinished last line too
+// once it is let go, and the new file from its start. Windows lets no file that is open be
+// replaced so, however it is shared; a log there is rotated by renaming it away, as above.
 TEST_F(FileFollowerTest, AReplacedFileIsDrainedAndTheNewOneReadFromItsStart) {
     LoadAndFollow(Line("loaded"));
+    Write(Line("old, not yet polled") + "{\"type\": 1, \"text\": \"end\"}");
     const fs::path incoming = dir / "incoming.jsonl";
     WriteTo(incoming, Line("replacement"));
-    {
-        // A writer that still has the old file open.
-        std::ofstream writer(path, std::ios::binary | std::ios::app);
-        fs::rename(incoming, path);
-        writer << Line("old, written after the replacement") << "{\"type\": 1, \"text\": \"end\"}";
-    }
-    EXPECT_EQ(Poll(), "old, written after the replacement replacement");
+    fs::rename(incoming, path);
+    EXPECT_EQ(Poll(), "old, not yet polled replacement");
     std::this_thread::sleep_for(app::FileFollower::kQuiet + 100ms);
     EXPECT_EQ(Poll(), "end");
     // Let go: where changes are notified, nothing is due any more.
-    if (follower->ChangeDescriptor()) EXPECT_FALSE(follower->NextPoll());
+    if (follower->ChangeDescriptor()) {
+        EXPECT_FALSE(follower->NextPoll());
+    }
+    Write(Line("appended to the new one"));
+    EXPECT_EQ(Poll(), "appended to the new one");
 }
 
-#ifndef _WIN32
 // Where the system notifies, a change makes the follower due at once, and an idle file needs no
 // poll at all.
 TEST_F(FileFollowerTest, ChangesAreNotifiedAndAnIdleFileIsNotPolled) {

@@ -1,9 +1,11 @@
 #include "app/FileFollower.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/InputError.h"
+#include "app/QuickEventLineParser.h"
 
 namespace app {
 
@@ -130,45 +132,59 @@ void FileFollower::Finish(Source& source, Appended& appended) {
     Read(source, appended);
     // Its writer has gone: a last line without its line feed is as whole as it will get.
     if (!source.partial.empty()) {
-        const std::string line = std::exchange(source.partial, std::string());
-        Take(source, line, appended);
+        std::string line = std::exchange(source.partial, std::string());
+        const std::size_t length = line.size();
+        line.resize(length + QuickEventLineParser::kPadding);
+        Take(source, {std::string_view(line.data(), length)}, appended);
     }
     watch.Forget(source.watch);
 }
 
 bool FileFollower::Read(Source& source, Appended& appended) {
     bool grew = false;
+    std::vector<std::string_view> lines;
     for (std::uint64_t size = source.file.Size(); source.position.offset < size;) {
-        std::string chunk(static_cast<std::size_t>(
-                              std::min<std::uint64_t>(size - source.position.offset, kBlock)),
-                          '\0');
-        chunk.resize(source.file.ReadAt(source.position.offset, chunk.data(), chunk.size()));
-        if (chunk.empty()) break;
-        grew = true;
-        source.position.offset += chunk.size();
-        Remember(source.lastRead, chunk);
-        source.partial += chunk;
-        std::size_t start = 0;
-        for (auto feed = source.partial.find('\n'); feed != std::string::npos;
-             feed = source.partial.find('\n', start)) {
-            Take(source, std::string_view(source.partial).substr(start, feed - start), appended);
-            start = feed + 1;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(size - source.position.offset, kBlock));
+        std::string& text = source.partial;
+        const std::size_t held = text.size();
+        // The parser reads a little past each line: the block is followed by padding.
+        text.resize(held + want + QuickEventLineParser::kPadding);
+        const std::size_t got =
+            source.file.ReadAt(source.position.offset, text.data() + held, want);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(held + got), text.end(), '\0');
+        if (got == 0) {
+            text.resize(held);
+            break;
         }
-        source.partial.erase(0, start);
+        grew = true;
+        source.position.offset += got;
+        Remember(source.lastRead, std::string_view(text).substr(held, got));
+        lines.clear();
+        std::size_t start = 0;
+        for (const char* feed; (feed = static_cast<const char*>(
+                                    std::memchr(text.data() + start, '\n', held + got - start)));) {
+            const auto end = static_cast<std::size_t>(feed - text.data());
+            lines.emplace_back(text.data() + start, end - start);
+            start = end + 1;
+        }
+        Take(source, lines, appended);
+        text.resize(held + got);
+        text.erase(0, start);
     }
     return grew;
 }
 
-void FileFollower::Take(Source& source, std::string_view line, Appended& appended) {
-    ++source.position.lines;
-    try {
-        if (auto event = EventsFileReader::ReadLine(path, source.position.lines, line)) {
-            appended.events.push_back(std::move(*event));
-        }
-    } catch (const InputError& e) {
-        appended.errors.push_back(e.what());
-        ++skipped;
-    }
+void FileFollower::Take(Source& source, const std::vector<std::string_view>& lines,
+                        Appended& appended) {
+    if (lines.empty()) return;
+    host::EventBatch events =
+        EventsFileReader::ReadLines(path, source.position.lines, lines, [&](const InputError& e) {
+            appended.errors.push_back(e.what());
+            ++skipped;
+        });
+    source.position.lines += lines.size();
+    appended.events.Append(std::move(events));
 }
 
 }  // namespace app

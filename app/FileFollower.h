@@ -9,7 +9,7 @@
 
 #include "app/EventsFileReader.h"
 #include "app/FileFollowerPlatform.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBatch.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ namespace app {
 class FileFollower {
 public:
     struct Appended {
-        std::vector<SDKErrors::Event> events;
+        host::EventBatch events;
         // A malformed line, in the form a load error takes ("events.jsonl:12:3: ..."); the
         // line is skipped.
         std::vector<std::string> errors;
@@ -75,7 +75,8 @@ private:
     void Retire(Appended& appended);
     void Finish(Source& source, Appended& appended);
     bool Read(Source& source, Appended& appended);
-    void Take(Source& source, std::string_view line, Appended& appended);
+    // Takes lines of source, each followed in memory by the parser's padding.
+    void Take(Source& source, const std::vector<std::string_view>& lines, Appended& appended);
 
     std::string path;
     follow::ChangeWatch watch;

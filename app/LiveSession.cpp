@@ -30,7 +30,7 @@ bool LiveSession::Tick() {
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;
         }
-        if (!appended.events.empty()) {
+        if (!appended.events.Empty()) {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }

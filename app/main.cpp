@@ -129,7 +129,7 @@ int Run(const std::vector<std::string>& arguments) {
         for (const std::string& error : first.errors) {
             std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
         }
-        for (const SDKErrors::Event& event : first.events) events.Add(event);
+        events = std::move(first.events);
     } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.

@@ -54,7 +54,7 @@ protected:
     std::string Poll() {
         const auto appended = follower->Poll();
         std::string seen;
-        for (const auto& event : appended.events) {
+        for (const auto& event : appended.events.ToEvents()) {
             seen += (seen.empty() ? "" : " ") + host::ToUTF8(event.text);
         }
         for (const auto& error : appended.errors) seen += " | " + error;

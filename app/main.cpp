@@ -83,6 +83,25 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
     out.Commit();
 }
 
+// A followed file is read as it is followed: a malformed line is named and skipped, a last line
+// waits for its line feed, and a file that is not there yet is waited for. What the file holds
+// now goes into events.
+app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw app::InputError(path + ": cannot read the events file: it is a directory");
+    }
+    app::FileFollower follower(path);
+    if (follower.Waiting())
+        std::fprintf(stderr, "nelvara-host: waiting for %s to appear\n", path.c_str());
+    app::FileFollower::Appended first = follower.Poll();
+    for (const std::string& error : first.errors) {
+        std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
+    }
+    events = std::move(first.events);
+    return follower;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
@@ -113,23 +132,8 @@ int Run(const std::vector<std::string>& arguments) {
     host::EventBatch events;
     std::optional<app::FileFollower> follower;
     if (options.follow) {
-        // A followed file is read as it is followed: a malformed line is named and skipped, a
-        // last line waits for its line feed, and a file that is not there yet is waited for.
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.eventsPath, ec)) {
-            throw app::InputError(options.eventsPath +
-                                  ": cannot read the events file: it is a directory");
-        }
-        follower.emplace(options.eventsPath);
-        if (follower->Waiting()) {
-            std::fprintf(stderr, "nelvara-host: waiting for %s to appear\n",
-                         options.eventsPath.c_str());
-        }
-        app::FileFollower::Appended first = follower->Poll();
-        for (const std::string& error : first.errors) {
-            std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
-        }
-        events = std::move(first.events);
+        host::AllocatorControl::PreferLargePages();
+        follower = StartFollowing(options.eventsPath, events);
     } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.

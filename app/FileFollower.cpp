@@ -93,7 +93,15 @@ FileFollower::Appended FileFollower::Poll() {
         (!named || (named->known && current->identity.known && *named != current->identity))) {
         Retire(appended);
     }
-    if (!current && named) Open({});
+    if (!current && named) {
+        // The old file back under its name (renamed away and back) goes on where it was.
+        if (old && named->known && old->identity == *named) {
+            current = std::move(old);
+            old.reset();
+        } else {
+            Open({});
+        }
+    }
     if (!current) return appended;
 
     Source& source = *current;

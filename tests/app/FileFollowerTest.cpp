@@ -160,6 +160,18 @@ TEST_F(FileFollowerTest, ARenamedFileIsReadUntilQuietWhileTheNewOneIsRead) {
     EXPECT_EQ(Poll(), "new again");
 }
 
+TEST_F(FileFollowerTest, AFileRenamedAwayAndBackGoesOnWhereItWas) {
+    LoadAndFollow(Line("loaded"));
+    const fs::path away = dir / "away.jsonl";
+    fs::rename(path, away);
+    WriteTo(away, Line("while away"));
+    EXPECT_EQ(Poll(), "while away");
+    fs::rename(away, path);
+    Write(Line("back"));
+    EXPECT_EQ(Poll(), "back");
+    EXPECT_FALSE(follower->Waiting());
+}
+
 #ifndef _WIN32
 // A new file renamed over the followed one, which the follower holds open (and must not keep
 // from being replaced): what the old file got since the last poll, its unfinished last line too

@@ -29,15 +29,14 @@ void LiveSession::HoldForTheUser() {
     });
 }
 
-bool LiveSession::Tick(bool fileChanged) {
+bool LiveSession::Tick() {
     const auto now = Clock::now();
-    if (follower && (fileChanged || now >= follower->NextPoll().value_or(
-                                               FileFollower::Clock::time_point::max()))) {
+    if (follower && follower->PollDue(now)) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;
         }
-        if (!appended.events.empty()) {
+        if (!appended.events.Empty()) {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
@@ -54,6 +53,10 @@ std::optional<LiveSession::Clock::time_point> LiveSession::NextDue() const {
 
 std::optional<int> LiveSession::ChangeDescriptor() const {
     return follower ? follower->ChangeDescriptor() : std::nullopt;
+}
+
+std::size_t LiveSession::SkippedLines() const noexcept {
+    return follower ? follower->SkippedLines() : 0;
 }
 
 void LiveSession::Finish() {

@@ -29,10 +29,9 @@ public:
     LiveSession& operator=(const LiveSession&) = delete;
     ~LiveSession();
 
-    // One turn of the loop: the followed file read when it changed (fileChanged, from its
-    // change descriptor) or its poll is due, the queue pumped when the pump is due. True when
-    // it pumped (the rows may have changed).
-    bool Tick(bool fileChanged = false);
+    // One turn of the loop: the followed file read when it changed or its poll is due, the
+    // queue pumped when the pump is due. True when it pumped (the rows may have changed).
+    bool Tick();
     // When the next turn is due; none when only a wake-up can bring work (a post to the host's
     // queue, the change descriptor, the user's input).
     std::optional<Clock::time_point> NextDue() const;
@@ -43,6 +42,9 @@ public:
     // while after the user's input (NoteInput after each).
     void HoldForTheUser();
     void NoteInput() { pump.NoteInput(); }
+
+    // The followed file's malformed lines skipped so far.
+    std::size_t SkippedLines() const noexcept;
 
     PacedPump& Pump() noexcept { return pump; }
     bool IsLive() const noexcept { return plugins != nullptr; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/ActionRunner.h"
 #include "app/EnvironmentError.h"
 #include "app/EventsFileReader.h"
+#include "app/FileFollower.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/LiveSession.h"
@@ -82,16 +84,34 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
     app::LoopWaiter waiter;
     stopWaiter = &waiter;
     host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
-    bool fileChanged = false;
     while (!stopRequested) {
-        if (live.Tick(fileChanged) && printRows)
+        if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
         if (stopRequested) break;
-        fileChanged = waiter.Wait(live.ChangeDescriptor(), live.NextDue());
+        waiter.Wait(live.ChangeDescriptor(), live.NextDue());
     }
     host::UIQueue::Instance().SetPostHook(nullptr);
     stopWaiter = nullptr;
     out.Commit();
+}
+
+// A followed file is read as it is followed: a malformed line is named and skipped, a last line
+// waits for its line feed, and a file that is not there yet is waited for. What the file holds
+// now goes into events.
+app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw app::InputError(path + ": cannot read the events file: it is a directory");
+    }
+    app::FileFollower follower(path);
+    if (follower.Waiting())
+        std::fprintf(stderr, "nelvara-host: waiting for %s to appear\n", path.c_str());
+    app::FileFollower::Appended first = follower.Poll();
+    for (const std::string& error : first.errors) {
+        std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
+    }
+    events = std::move(first.events);
+    return follower;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -122,12 +142,15 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     host::EventBatch events;
-    app::EventsFileReader::Position loaded;
-    if (!options.eventsPath.empty()) {
+    std::optional<app::FileFollower> follower;
+    if (options.follow) {
+        host::AllocatorControl::PreferLargePages();
+        follower = StartFollowing(options.eventsPath, events);
+    } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::ReadBatch(options.eventsPath, &loaded);
+        events = app::EventsFileReader::ReadBatch(options.eventsPath);
     }
     if (options.japanese) {
         try {
@@ -159,8 +182,6 @@ int Run(const std::vector<std::string>& arguments) {
         // The panel stays open: in the window, or headless until a stop signal.
         const bool stays = options.window || options.live || options.follow;
         if (stays) {
-            std::optional<app::FileFollower> follower;
-            if (options.follow) follower.emplace(options.eventsPath, loaded);
             app::LiveSession live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW

@@ -280,7 +280,7 @@ gboolean PanelWindow::Impl::OnWake(gpointer self) {
 gboolean PanelWindow::Impl::OnFileChanged(gint, GIOCondition, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     if (!impl->area) return G_SOURCE_CONTINUE;
-    if (impl->live.Tick(true)) gtk_widget_queue_draw(impl->area);
+    if (impl->live.Tick()) gtk_widget_queue_draw(impl->area);
     impl->UpdateTitle();
     impl->Reschedule();
     return G_SOURCE_CONTINUE;

@@ -1,6 +1,7 @@
 #include "app/PanelRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/EnvironmentError.h"
 #include "app/HostSession.h"
 #include "app/OutputFile.h"
+#include "host/core/Environment.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
@@ -32,6 +34,10 @@ std::vector<UString> Lines(const UString& text) {
         }
     }
     return lines;
+}
+
+int Pixels(int viewUnits, float scale) {
+    return static_cast<int>(std::lround(static_cast<double>(viewUnits) * scale));
 }
 
 }  // namespace
@@ -89,7 +95,10 @@ host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox) 
     const Rect client = session.Frame().GetClientRect();
     const auto boxes = host::MessageBoxes();
     if (withLastBox && !boxes.empty()) DrawMessageBox(context, client, boxes.back());
-    return host::RenderToImage(context, client.Width(), client.Height());
+    // The panel is laid out in view units and drawn at the views' scale.
+    const float scale = host::ViewScaleFactor();
+    return host::RenderToImage(context, Pixels(client.Width(), scale),
+                               Pixels(client.Height(), scale), scale);
 }
 
 void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox) {
@@ -101,9 +110,11 @@ void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool w
             });
     } catch (const std::bad_alloc&) {
         const Rect client = session.Frame().GetClientRect();
+        const float scale = host::ViewScaleFactor();
         throw EnvironmentError(out.Name() + ": cannot make the PNG of " +
-                               std::to_string(client.Width()) + "x" +
-                               std::to_string(client.Height()) + " pixels: out of memory");
+                               std::to_string(Pixels(client.Width(), scale)) + "x" +
+                               std::to_string(Pixels(client.Height(), scale)) +
+                               " pixels: out of memory");
     }
     // A stopped encoding is a failed write, which Write reports with its reason.
     if (!written) out.Write({});

@@ -128,6 +128,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
+    // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
+    host::SetViewScaleFactor(host::SystemScaleFactor());
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
@@ -226,9 +228,6 @@ int main(int argc, char** argv) {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
-    } catch (const host::NoRendererError& e) {
-        // A build without a renderer (Windows) has everything but --png.
-        return Fail(kEnvironmentFailed, std::string("--png: ") + e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kEnvironmentFailed, "out of memory");
     } catch (const std::exception& e) {

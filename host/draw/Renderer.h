@@ -15,15 +15,6 @@ struct HDC__;
 
 namespace host {
 
-// Raised by the functions below in a build without a renderer.
-class HOST_API NoRendererError : public std::runtime_error {
-public:
-    NoRendererError();
-};
-
-// Whether this build can turn drawing into pixels and read or write PNG files.
-HOST_API bool HasRenderer() noexcept;
-
 // Turns a context's display list into pixels: width by height pixels, each view unit scale
 // pixels wide, starting at the context's absolute (0, 0) on a transparent background. Each
 // operation is clipped to the clip recorded with it. Throws std::bad_alloc when memory runs out.

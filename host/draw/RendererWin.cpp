@@ -90,8 +90,8 @@ private:
     void Fill(const Rect& rect, Color color, int alpha) {
         if (alpha <= 0 || IsEmpty(Intersect(rect, clip))) return;
         // One opaque pixel of the colour, stretched over the rectangle at the fill's alpha.
-        solid.Pixels()[0] = 0xFF000000u | (std::uint32_t(color.r) << 16) |
-                            (std::uint32_t(color.g) << 8) | color.b;
+        solid.Pixels()[0] =
+            0xFF000000u | (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) | color.b;
         Blend(solid.DC(), 1, 1, rect, std::min(alpha, 255));
     }
 
@@ -125,12 +125,6 @@ private:
 };
 
 }  // namespace
-
-NoRendererError::NoRendererError() : std::runtime_error("this build has no renderer") {}
-
-bool HasRenderer() noexcept {
-    return true;
-}
 
 float SystemScaleFactor() noexcept {
     HDC screen = GetDC(nullptr);
@@ -176,7 +170,8 @@ std::uint32_t* DibSurface::Pixels() noexcept {
 
 void Paint(DibSurface& surface, const Inkvane& context, float scale) {
     GdiFlush();
-    std::memset(surface.Pixels(), 0, static_cast<std::size_t>(surface.Width()) * surface.Height() * 4);
+    std::memset(surface.Pixels(), 0,
+                static_cast<std::size_t>(surface.Width()) * surface.Height() * 4);
     GdiPainter painter(surface, scale);
     for (const DrawOp& op : context.Ops()) painter.Draw(op);
     GdiFlush();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/core/CallLog.h"
+#include "host/core/Environment.h"
 #include "host/draw/Inkvane.h"
 
 namespace host {
@@ -179,5 +180,5 @@ float GetViewScaleFactor(const UI_NodeBase* node) {
     host::RecordCall("GetViewScaleFactor", [&] {
         return host::CallArgs{{"node", host::ObjectName(node)}};
     });
-    return 1.0f;
+    return host::ViewScaleFactor();
 }

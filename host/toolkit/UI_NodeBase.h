@@ -106,5 +106,6 @@ private:
     std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
 };
 
-// The scale between view units and device pixels for a node; this host draws at 1:1.
+// The scale between view units and device pixels for a node: every view's is the host's view
+// scale factor (host::ViewScaleFactor).
 HOST_API float GetViewScaleFactor(const UI_NodeBase* node);

@@ -58,7 +58,6 @@ public:
 }  // namespace
 
 TEST(FontTest, MeasuredWidthAgreesWithTheRenderedText) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const auto font = ListFont();
     ASSERT_TRUE(font);
     const char* const texts[] = {
@@ -91,7 +90,6 @@ TEST(FontTest, MeasuresEmptyCjkAndBrokenText) {
 }
 
 TEST(FontTest, ALoneSurrogateDrawsAsTheReplacementCharacter) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const auto font = ListFont();
     ASSERT_TRUE(font);
     const UString lone = {u'a', char16_t(0xD800), u'b'};

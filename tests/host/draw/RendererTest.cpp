@@ -25,7 +25,6 @@ bool IsDark(std::uint32_t pixel) {
 }  // namespace
 
 TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 120, 40});
     DC dc(&context, 1.0f);
     dc.FillRect({0, 0, 120, 40}, ColorManager::GetColor(kColor_WindowBackground), 255);
@@ -60,7 +59,6 @@ TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
 }
 
 TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 40, 40});
     context.Push(0, 0, {0, 0, 10, 10});
     context.FillRect({0, 0, 40, 40}, {255, 0, 0});
@@ -83,7 +81,6 @@ TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
 }
 
 TEST(RendererTest, WritesPngAndReportsFailure) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 8, 8});
     context.FillRect({0, 0, 8, 8}, {10, 20, 30});
     const host::Image image = host::RenderToImage(context, 8, 8);
@@ -109,7 +106,6 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
 // A text of a mebibyte draws as its start does: the pixels under its first 200 characters are
 // those of the same text cut to 200 characters.
 TEST(RendererTest, AHugeTextDrawsItsStartExactly) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     std::u16string huge;
     const std::u16string words =
         u"Render failed, layer 3: codec \u00e9t\u00e9 \u65e5\u672c cache; ";

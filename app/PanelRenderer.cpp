@@ -9,7 +9,6 @@
 #include "app/EnvironmentError.h"
 #include "app/HostSession.h"
 #include "app/OutputFile.h"
-#include "host/core/Environment.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
@@ -90,27 +89,25 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
     context.Pop();
 }
 
-host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox) {
+host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox, float scale) {
     Inkvane& context = session.LastPaint();
     const Rect client = session.Frame().GetClientRect();
     const auto boxes = host::MessageBoxes();
     if (withLastBox && !boxes.empty()) DrawMessageBox(context, client, boxes.back());
-    // The panel is laid out in view units and drawn at the views' scale.
-    const float scale = host::ViewScaleFactor();
     return host::RenderToImage(context, Pixels(client.Width(), scale),
                                Pixels(client.Height(), scale), scale);
 }
 
-void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox) {
+void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox,
+                             float scale) {
     bool written = false;
     try {
         written = host::EncodePNG(
-            Render(session, withLastBox), [&](const unsigned char* data, std::size_t size) {
+            Render(session, withLastBox, scale), [&](const unsigned char* data, std::size_t size) {
                 return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
             });
     } catch (const std::bad_alloc&) {
         const Rect client = session.Frame().GetClientRect();
-        const float scale = host::ViewScaleFactor();
         throw EnvironmentError(out.Name() + ": cannot make the PNG of " +
                                std::to_string(Pixels(client.Width(), scale)) + "x" +
                                std::to_string(Pixels(client.Height(), scale)) +

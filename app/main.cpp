@@ -30,6 +30,7 @@
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
+#include "host/toolkit/UI_NodeBase.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -129,7 +130,8 @@ int Run(const std::vector<std::string>& arguments) {
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
     // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
-    host::SetViewScaleFactor(host::SystemScaleFactor());
+    const float scale = host::SystemScaleFactor();
+    host::SetViewScaleFactor(scale);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
@@ -172,7 +174,7 @@ int Run(const std::vector<std::string>& arguments) {
         }
         if (!options.pngPath.empty()) {
             png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png, !options.window);
+            app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
         }
         if (!options.dumpOnExitPath.empty()) {
             app::OutputFile out(options.dumpOnExitPath, "the exit dump");

@@ -8,7 +8,6 @@ namespace {
 std::atomic<ApplicationType> applicationType{0};
 std::atomic<LanguageID> primaryLanguage{kLanguage_English};
 std::atomic<float> uiTextSize{host::kDefaultUITextSize};
-std::atomic<float> viewScaleFactor{1.0f};
 }  // namespace
 
 ApplicationType GetApplicationType() {
@@ -22,22 +21,8 @@ LanguageID GetPrimaryLanguageID() {
 }
 
 namespace host {
-void SetApplicationType(ApplicationType type) {
-    applicationType = type;
-}
-void SetPrimaryLanguageID(LanguageID language) {
-    primaryLanguage = language;
-}
-float UITextSize() {
-    return uiTextSize.load();
-}
-void SetUITextSize(float size) {
-    uiTextSize = size;
-}
-float ViewScaleFactor() {
-    return viewScaleFactor.load();
-}
-void SetViewScaleFactor(float scale) {
-    viewScaleFactor = scale > 0 ? scale : 1.0f;
-}
+void SetApplicationType(ApplicationType type) { applicationType = type; }
+void SetPrimaryLanguageID(LanguageID language) { primaryLanguage = language; }
+float UITextSize() { return uiTextSize.load(); }
+void SetUITextSize(float size) { uiTextSize = size; }
 }  // namespace host

@@ -24,9 +24,4 @@ constexpr float kDefaultUITextSize = 12.0f;
 HOST_API float UITextSize();
 HOST_API void SetUITextSize(float size);
 
-// Device pixels per view unit, what GetViewScaleFactor gives every view: the scale the panel is
-// drawn at. The window sets its monitor's; a drawing no window shows is made at the system's.
-HOST_API float ViewScaleFactor();
-HOST_API void SetViewScaleFactor(float scale);
-
 }  // namespace host

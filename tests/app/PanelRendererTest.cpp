@@ -11,7 +11,6 @@
 #include "app/PanelInput.h"
 #include "app/PanelRenderer.h"
 #include "app/StateDumper.h"
-#include "host/core/Environment.h"
 #include "host/events/SDKErrors.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/UI_NodeBase.h"
@@ -69,7 +68,7 @@ TEST_F(PanelRendererTest, DrawsThePanelAtTheViewScaleFactor) {
         EXPECT_EQ(rect, unscaled);
         EXPECT_EQ(GetViewScaleFactor(nullptr), scale);
 
-        const host::Image image = app::PanelRenderer::Render(*session);
+        const host::Image image = app::PanelRenderer::Render(*session, true, scale);
         ASSERT_EQ(image.width, static_cast<int>(400 * scale));
         ASSERT_EQ(image.height, static_cast<int>(200 * scale));
         // The highlight covers the row's rectangle scaled, and not a pixel beyond its top and

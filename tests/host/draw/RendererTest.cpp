@@ -82,7 +82,9 @@ TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
 
 TEST(RendererTest, WritesPngAndReportsFailure) {
     Inkvane context(nullptr, {0, 0, 8, 8});
-    context.FillRect({0, 0, 8, 8}, {10, 20, 30});
+    context.FillRect({0, 0, 8, 4}, {10, 20, 30});
+    // PNG keeps colours unpremultiplied: a translucent colour and a transparent pixel come back.
+    context.FillRect({0, 4, 4, 8}, {200, 100, 50}, 96);
     const host::Image image = host::RenderToImage(context, 8, 8);
     const auto path = std::filesystem::temp_directory_path() /
                       ("renderer_test_" + std::to_string(testsupport::ProcessID()) + ".png");
@@ -95,8 +97,16 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
     }
     // The file reads back as the pixels written.
     const host::Image back = host::ReadPNG(path.string());
-    EXPECT_EQ(back.width, 8);
-    EXPECT_EQ(back.pixels, image.pixels);
+    ASSERT_EQ(back.width, 8);
+    ASSERT_EQ(back.height, 8);
+    EXPECT_EQ(back.At(3, 3), image.At(3, 3));
+    EXPECT_EQ(back.At(6, 6), 0u);
+    const Argb written = Unpack(image.At(1, 6)), read = Unpack(back.At(1, 6));
+    EXPECT_NEAR(written.a, 96, 1);
+    EXPECT_EQ(read.a, written.a);
+    EXPECT_NEAR(read.r, written.r, 1);
+    EXPECT_NEAR(read.g, written.g, 1);
+    EXPECT_NEAR(read.b, written.b, 1);
     std::filesystem::remove(path);
 
     EXPECT_THROW(host::WritePNG(image, "/nonexistent-dir/out.png"), std::runtime_error);

@@ -127,6 +127,15 @@ private:
 }  // namespace
 
 float SystemScaleFactor() noexcept {
+    // Windows tells a process that is not DPI aware 96, whatever the setting: the process says it
+    // is aware first, as its window will. Where it already is (Wine makes every process so), or
+    // the system predates the call, this changes nothing.
+    using SetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        const auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+        if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
     HDC screen = GetDC(nullptr);
     if (!screen) return 1.0f;
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
@@ -84,7 +85,13 @@ private:
         const Rect target{left, top, ToPixel(op.origin.x + op.image->width, scale),
                           ToPixel(op.origin.y + op.image->height, scale)};
         if (IsEmpty(Intersect(target, clip))) return;
-        Blend(Source(*op.image).DC(), op.image->width, op.image->height, target, opacity);
+        if (target.Width() == op.image->width && target.Height() == op.image->height) {
+            Blend(Source(*op.image).DC(), op.image->width, op.image->height, target, opacity);
+        } else {
+            // AlphaBlend stretches by repeating pixels; a scaled image is resampled first.
+            Blend(Resampled(*op.image, target.Width(), target.Height()).DC(), target.Width(),
+                  target.Height(), target, opacity);
+        }
     }
 
     void Fill(const Rect& rect, Color color, int alpha) {
@@ -117,11 +124,47 @@ private:
         return *source;
     }
 
+    // An image resampled to width by height pixels, bilinearly in its premultiplied pixels, as
+    // cairo filters a scaled image: past its edges it is transparent.
+    DibSurface& Resampled(const Image& image, int width, int height) {
+        auto& resampled = scaled[{&image, width, height}];
+        if (resampled) return *resampled;
+        resampled = std::make_unique<DibSurface>(width, height);
+        std::uint32_t* to = resampled->Pixels();
+        const auto texel = [&](int x, int y, int shift) -> double {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+            return (image.At(x, y) >> shift) & 0xFF;
+        };
+        for (int y = 0; y < height; ++y) {
+            const double sy = (y + 0.5) * image.height / height - 0.5;
+            const int y0 = static_cast<int>(std::floor(sy));
+            const double fy = sy - y0;
+            for (int x = 0; x < width; ++x) {
+                const double sx = (x + 0.5) * image.width / width - 0.5;
+                const int x0 = static_cast<int>(std::floor(sx));
+                const double fx = sx - x0;
+                std::uint32_t pixel = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double top =
+                        texel(x0, y0, shift) * (1 - fx) + texel(x0 + 1, y0, shift) * fx;
+                    const double bottom =
+                        texel(x0, y0 + 1, shift) * (1 - fx) + texel(x0 + 1, y0 + 1, shift) * fx;
+                    const auto channel =
+                        static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy));
+                    pixel |= std::min<std::uint32_t>(channel, 255) << shift;
+                }
+                to[static_cast<std::size_t>(y) * width + x] = pixel;
+            }
+        }
+        return *resampled;
+    }
+
     DibSurface& surface;
     float scale;
     DibSurface solid;
     Rect clip;
     std::map<const Image*, std::unique_ptr<DibSurface>> sources;
+    std::map<std::tuple<const Image*, int, int>, std::unique_ptr<DibSurface>> scaled;
 };
 
 }  // namespace

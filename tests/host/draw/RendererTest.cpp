@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "PixelTestUtil.h"
@@ -78,6 +79,27 @@ TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
     EXPECT_EQ(doubled.At(19, 19), 0xFFFF0000u);
     EXPECT_EQ(doubled.At(21, 19), 0u);
     EXPECT_NEAR(Unpack(doubled.At(16, 56)).a, 128, 1);
+}
+
+// An image drawn at a scale covers its rectangle scaled: its colour inside, nothing past it.
+TEST(RendererTest, AScaledImageCoversItsScaledRectangle) {
+    auto red = std::make_shared<host::Image>();
+    red->width = red->height = 4;
+    red->pixels.assign(16, 0xFFFF0000u);
+    Inkvane context(nullptr, {0, 0, 20, 20});
+    context.DrawImage(red, {4, 4});
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const host::Image image = host::RenderToImage(context, 40, 40, scale);
+        const int from = static_cast<int>(4 * scale), to = static_cast<int>(8 * scale);
+        EXPECT_EQ(image.At(from + 1, from + 1), 0xFFFF0000u);
+        EXPECT_EQ(image.At((from + to) / 2, (from + to) / 2), 0xFFFF0000u);
+        EXPECT_EQ(image.At(to - 2, to - 2), 0xFFFF0000u);
+        // A filtered edge may spread by half an image pixel.
+        EXPECT_EQ(image.At(to + 2, (from + to) / 2), 0u);
+        EXPECT_EQ(image.At((from + to) / 2, to + 2), 0u);
+        EXPECT_EQ(image.At(from - 3, from - 3), 0u);
+    }
 }
 
 TEST(RendererTest, WritesPngAndReportsFailure) {

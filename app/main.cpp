@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/ActionRunner.h"
 #include "app/EnvironmentError.h"
 #include "app/EventsFileReader.h"
+#include "app/FileFollower.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/LiveSession.h"
@@ -77,9 +78,28 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
     while (!stopRequested) {
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
-        std::this_thread::sleep_for(live.UntilNextTick());
+        live.Wait();
     }
     out.Commit();
+}
+
+// A followed file is read as it is followed: a malformed line is named and skipped, a last line
+// waits for its line feed, and a file that is not there yet is waited for. What the file holds
+// now goes into events.
+app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw app::InputError(path + ": cannot read the events file: it is a directory");
+    }
+    app::FileFollower follower(path);
+    if (follower.Waiting())
+        std::fprintf(stderr, "nelvara-host: waiting for %s to appear\n", path.c_str());
+    app::FileFollower::Appended first = follower.Poll();
+    for (const std::string& error : first.errors) {
+        std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
+    }
+    events = std::move(first.events);
+    return follower;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -110,22 +130,25 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     host::EventBatch events;
-    app::EventsFileReader::Position loaded;
+    std::optional<app::FileFollower> follower;
     std::size_t skippedLines = 0;
-    if (!options.eventsPath.empty()) {
+    if (options.follow) {
+        host::AllocatorControl::PreferLargePages();
+        follower = StartFollowing(options.eventsPath, events);
+    } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        // A person looking at a damaged log wants its good events: the window and a followed
-        // file skip the bad lines, naming each, and so does a run asked to.
+        // A person looking at a damaged log wants its good events: the window skips the bad
+        // lines, naming each, and so does a run asked to.
         app::EventsFileReader::SkipLine skip;
-        if (options.window || options.follow || options.skipBadLines) {
+        if (options.window || options.skipBadLines) {
             skip = [&skippedLines](const std::string& message) {
                 ++skippedLines;
                 std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
             };
         }
-        events = app::EventsFileReader::ReadBatch(options.eventsPath, &loaded, skip);
+        events = app::EventsFileReader::ReadBatch(options.eventsPath, nullptr, skip);
     }
     if (options.japanese) {
         try {
@@ -158,8 +181,6 @@ int Run(const std::vector<std::string>& arguments) {
         // The panel stays open: in the window, or headless until a stop signal.
         const bool stays = options.window || options.live || options.follow;
         if (stays) {
-            std::optional<app::FileFollower> follower;
-            if (options.follow) follower.emplace(options.eventsPath, loaded);
             app::LiveSession live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW

@@ -58,15 +58,15 @@ bool OpenDisplay(std::string& reason) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveSession& live, std::size_t skippedLines)
-        : session(session), live(live), input(session), skippedLines(skippedLines) {}
+    Impl(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+        : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the message box presenter shows its boxes over
 
     HostSession& session;
     LiveSession& live;
     PanelInput input;
-    std::size_t skippedLines;
+    std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     std::optional<DisplayWatch> displayWatch;
     GtkApplication* application = nullptr;
     GtkWidget* window = nullptr;
@@ -94,8 +94,8 @@ struct PanelWindow::Impl {
     }
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle(
-            {.events = host::EventBuffer::Instance().Size(), .skippedLines = skippedLines});
+        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
+                                       .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
         gtk_window_set_title(GTK_WINDOW(window), title.c_str());
@@ -329,8 +329,8 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedLines)
-    : impl(std::make_unique<Impl>(session, live, skippedLines)) {}
+PanelWindow::PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+    : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;
 

@@ -541,11 +541,13 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     Keys("Return", "^Event Details$");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 8); }));
 
-    // A bad line is reported as a load error would be and skipped; the window stays.
+    // A bad line is reported as a load error would be and skipped; the window stays, and its
+    // title counts the line.
     Write("events.jsonl", "{\"type\": \"loud\", \"text\": \"x\"}\n", std::ios::app);
     EXPECT_TRUE(Eventually([&] { return Err().find(file.string() + ":10:") != std::string::npos; }))
         << Err();
-    EXPECT_NE(Windows("^Events \u2014 9 events$"), "");
+    EXPECT_TRUE(Eventually(
+        [&] { return !Windows("^Events \u2014 9 events \\(1 line skipped\\)$").empty(); }));
 
     ASSERT_EQ(Quit(), 0) << Err();
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), 9u);

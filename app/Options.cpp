@@ -146,7 +146,7 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
                     "Writes the --dump document to FILE as the program closes")
         ->type_name("FILE|-");
     app->add_flag("--skip-bad-lines", options.skipBadLines,
-                  "Names and skips the malformed lines of the --events FILE (see Events file)");
+                  "Names and skips the events file's malformed lines; see Events file");
     app->footer(kFooter);
     return app;
 }

@@ -132,6 +132,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     host::EventBatch events;
     std::optional<app::FileFollower> follower;
+    std::size_t skippedLines = 0;
     if (options.follow) {
         host::AllocatorControl::PreferLargePages();
         follower = StartFollowing(options.eventsPath, events);
@@ -139,7 +140,16 @@ int Run(const std::vector<std::string>& arguments) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::ReadBatch(options.eventsPath);
+        // A person looking at a damaged log wants its good events: the window skips the bad
+        // lines, naming each, and so does a run asked to.
+        app::EventsFileReader::SkipLine skip;
+        if (options.window || options.skipBadLines) {
+            skip = [&skippedLines](const std::string& message) {
+                ++skippedLines;
+                std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
+            };
+        }
+        events = app::EventsFileReader::ReadBatch(options.eventsPath, nullptr, skip);
     }
     if (options.japanese) {
         try {
@@ -160,6 +170,7 @@ int Run(const std::vector<std::string>& arguments) {
 
     // Files are renamed into place only once the whole run has succeeded.
     std::optional<app::OutputFile> png;
+    std::string windowLost;
     if (trace) trace->Start();
     {
         app::HostSession session(modulePath, options.width, options.height);
@@ -177,7 +188,7 @@ int Run(const std::vector<std::string>& arguments) {
             app::LiveSession live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW
-                app::window::PanelWindow(session, live).Run();
+                windowLost = app::window::PanelWindow(session, live, skippedLines).Run();
 #endif
             } else {
                 RunHeadless(session, live, options.follow);
@@ -211,6 +222,8 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (trace) trace->Finish();
     if (png) png->Commit();
+    // A window whose display went away has still written everything, and then says so.
+    if (!windowLost.empty()) return Fail(kEnvironmentFailed, windowLost);
     return kSuccess;
 }
 

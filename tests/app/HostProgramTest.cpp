@@ -124,6 +124,22 @@ std::string RowText(const json& row) {
     return text + (row["selected"].get<bool>() ? " *" : "");
 }
 
+// The places ("2:24 4:1") that the lines of err name in file, each line as a load error names
+// one ("nelvara-host: FILE:LINE:COLUMN: problem"); "?" for a line in another form.
+std::string PlacesNamed(const std::string& err, const std::string& file) {
+    std::istringstream lines(err);
+    std::string places;
+    const std::string prefix = "nelvara-host: " + file + ":";
+    for (std::string line; std::getline(lines, line);) {
+        if (!places.empty()) places += " ";
+        const auto end = line.find(": ", prefix.size());
+        places += line.rfind(prefix, 0) == 0 && end != std::string::npos
+                      ? line.substr(prefix.size(), end - prefix.size())
+                      : "?";
+    }
+    return places;
+}
+
 json Control(const json& dump, const std::string& kind, int nth = 0) {
     for (const auto& control : dump["controls"]) {
         if (control["kind"] == kind && nth-- == 0) return control;
@@ -360,7 +376,8 @@ TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
     for (const char* needed :
          {"--events FILE|-", "--locale NAME", "\"type\"", "not-a-date-time", "report:JSON",
           "select:I[,J...]", "double-click:I", "click:details", "click:clear", "filter:NAME",
-          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240"}) {
+          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240",
+          "(\"Show Event Type:\" and its popup)", "--skip-bad-lines"}) {
         EXPECT_NE(run.out.find(needed), std::string::npos) << needed;
     }
 
@@ -811,4 +828,42 @@ TEST_F(HostProgramTest, LongFilesKeepTheirOrderAndNameTheirFirstBadLine) {
     const RunResult run = Host({"--events", path.string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("faulty.jsonl:52345:25: malformed JSON"), std::string::npos) << run.err;
+
+    // Skipped, both are named in file order and every other line is read.
+    const RunResult skipped = Host({"--events", path.string(), "--skip-bad-lines", "--dump"});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(PlacesNamed(skipped.err, path.string()), "52345:25 69000:25") << skipped.err;
+    EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 69998u);
+}
+
+// --skip-bad-lines reads a damaged file's good events, naming each bad line as a load error
+// would; a file that is not UTF-8 text at all, or cannot be read, still fails.
+TEST_F(HostProgramTest, SkippingBadLinesReadsTheGoodOnes) {
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
+    const std::string damaged = good + "{\"type\": 1, \"text\": \"x\"\n" + good +
+                                std::string("\0\0\0\n", 4) + good +
+                                "{\"type\": 2, \"text\": \"half";
+    const fs::path path = Write("e.jsonl", damaged);
+    for (const std::string& source : {path.string(), std::string("-")}) {
+        SCOPED_TRACE(source);
+        const RunResult run =
+            Host({"--events", source, "--skip-bad-lines", "--dump"}, source == "-" ? damaged : "");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(PlacesNamed(run.err, source == "-" ? "<stdin>" : source), "2:24 4:1 6:21")
+            << run.err;
+        const json dump = json::parse(run.out);
+        ASSERT_EQ(dump["list"]["rows"].size(), 3u);
+        for (const json& row : dump["list"]["rows"]) {
+            EXPECT_NE(RowText(row).find("|text:fine"), std::string::npos) << RowText(row);
+        }
+    }
+
+    for (const std::string& content : {std::string("\xFF\xFE{\0\"\0\n\0", 8), std::string()}) {
+        const std::string events =
+            content.empty() ? (dir / "missing.jsonl").string() : Write("u.jsonl", content).string();
+        const RunResult run = Host({"--events", events, "--skip-bad-lines"});
+        EXPECT_EQ(run.status, 2) << events;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }

@@ -6,8 +6,10 @@
 # Needs root. Ends with "fresh machine: passed" and ctest's summary line, or says what failed.
 # When CMAKE_BUILD_PARALLEL_LEVEL is set, the root's commands run on that many cores: their
 # environment is cleared, so the scripts' one-job-a-core sees the cores they may use.
+# shellcheck disable=SC2317 # the functions run from main and its traps
 set -euo pipefail
-# The whole script is one function, read before it runs: the tree may change under a long run.
+# The whole script is one function, read before it runs, and the line that calls it also exits:
+# the tree may change under a long run.
 main() {
   cd "$(dirname "$0")/.."
   repo=$PWD
@@ -41,10 +43,12 @@ main() {
     fi
   fi
 
-  # The root needs a few GB: the packages, the build and the tests' files.
+  # The root needs about 6 GB: the packages, the build and the tests' files. It is made on disk,
+  # in FRESH_MACHINE_DIR when that is set.
   work_parent=${FRESH_MACHINE_DIR:-/var/tmp}
+  [[ -d $work_parent ]] || fail "cannot run: no folder $work_parent for the root"
   avail_kb=$(df -Pk "$work_parent" | awk 'NR == 2 { print $4 }')
-  ((avail_kb > 10 * 1024 * 1024)) || fail "cannot run: less than 10 GB free in $work_parent"
+  ((${avail_kb:-0} > 8 * 1024 * 1024)) || fail "cannot run: less than 8 GB free in $work_parent"
   work=$(mktemp -d "$work_parent/fresh-machine.XXXXXX")
   root=$work/root
   log=$work/log
@@ -151,13 +155,11 @@ main() {
   echo "== fresh machine: Debian 12 root from $sources (in $work)"
   start=$SECONDS
   status=0
-  mmdebstrap --variant=apt --quiet bookworm "$root" "$sources" >"$log" 2>&1 || status=$?
+  mmdebstrap --variant=apt bookworm "$root" "$sources" >"$log" 2>&1 || status=$?
   if ((status != 0)); then
-    if grep -qiE 'could not resolve|temporary failure|failed to fetch|connection|network' "$log"; then
-      grep -m 3 -iE 'could not resolve|temporary failure|failed to fetch|connection|network' "$log" |
-        sed 's/^/  | /' >&2
-      fail "cannot run: no network to Debian's packages"
-    fi
+    local unreachable
+    unreachable=$(grep -m 1 -oiE "(temporary failure resolving|could not resolve|could not connect|unable to connect|network is unreachable)[^:]*" "$log") || true
+    [[ -z $unreachable ]] || fail "cannot run: no network to Debian's packages ($unreachable)"
     report_failure "mmdebstrap --variant=apt bookworm $root $sources" "$status" "$log"
     exit 1
   fi
@@ -223,4 +225,4 @@ main() {
   echo "fresh machine: passed"
   echo "$summary"
 }
-main "$@"
+main "$@"; exit

@@ -139,7 +139,9 @@ main() {
       exec chroot --userspec="$userspec" "$root" /usr/bin/env -i HOME="$homedir" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
         /bin/bash -c "cd \"\$1\" && eval \"\$2\"" bash "$dir" "$command"
-    ' bash "$root" "$userspec" "$homedir" "$dir" "$command" </dev/null
+    ' bash "$root" "$userspec" "$homedir" "$dir" "$command" </dev/null &
+    # Waiting on it lets a signal reach the traps at once, not when the step ends.
+    wait $!
   }
 
   as_user() { in_root "$user:$user" "$home" "$tree" "$1"; }
@@ -147,8 +149,10 @@ main() {
 
   seconds() { echo "$((SECONDS - $1)) s"; }
 
-  # The README's two commands, as it writes them: the indented lines of its "The two commands".
-  mapfile -t commands < <(awk '/^## /{ section = ($0 == "## The two commands") } section && /^    [^ ]/ { sub(/^    /, ""); print }' README.md)
+  # The README's two commands, as the committed README writes them: the indented lines of its
+  # "The two commands".
+  mapfile -t commands < <(git -C "$repo" show HEAD:README.md |
+    awk '/^## /{ section = ($0 == "## The two commands") } section && /^    [^ ]/ { sub(/^    /, ""); print }')
   ((${#commands[@]} == 2)) || fail "cannot run: README.md's \"The two commands\" does not hold two indented commands"
 
   begin=$SECONDS

@@ -66,6 +66,7 @@ main() {
     local IFS=,
     echo "${list[*]:0:n}"
   }
+  builder=""
   cores=()
   if [[ ${CMAKE_BUILD_PARALLEL_LEVEL:-} =~ ^[1-9][0-9]*$ ]] && command -v taskset >/dev/null; then
     chosen=$(first_cores "$CMAKE_BUILD_PARALLEL_LEVEL")
@@ -87,6 +88,11 @@ main() {
   cleanup() {
     local status=$? pids
     trap - EXIT INT TERM
+    # mmdebstrap, when stopped halfway, undoes its own mounts before it ends.
+    if [[ -n ${builder:-} ]]; then
+      kill -TERM "$builder" 2>/dev/null || true
+      wait "$builder" 2>/dev/null || true
+    fi
     pids=$(root_pids)
     if [[ -n $pids ]]; then
       # shellcheck disable=SC2086
@@ -108,8 +114,8 @@ main() {
     exit "$status"
   }
   trap cleanup EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  trap 'echo "fresh machine: stopped by SIGINT" >&2; exit 130' INT
+  trap 'echo "fresh machine: stopped by SIGTERM" >&2; exit 143' TERM
 
   # Prints why a step failed: the command, its exit status and the first error lines of its output
   # (from the first line that reads as an error, build progress and passed tests aside).
@@ -159,7 +165,10 @@ main() {
   echo "== fresh machine: Debian 12 root from $sources (in $work)"
   start=$SECONDS
   status=0
-  mmdebstrap --variant=apt bookworm "$root" "$sources" >"$log" 2>&1 || status=$?
+  mmdebstrap --variant=apt bookworm "$root" "$sources" >"$log" 2>&1 &
+  builder=$!
+  wait "$builder" || status=$?
+  builder=""
   if ((status != 0)); then
     local unreachable
     unreachable=$(grep -m 1 -oiE "(temporary failure resolving|could not resolve|could not connect|unable to connect|network is unreachable)[^:]*" "$log") || true

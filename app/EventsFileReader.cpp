@@ -26,18 +26,41 @@ constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kBlock = std::size_t{8} << 20;
 constexpr std::size_t kPadding = QuickEventLineParser::kPadding;
 
+// A fault of the whole file rather than of one line: no line of it is worth reading.
+class WholeFileError : public InputError {
+public:
+    using InputError::InputError;
+};
+
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 
 // Takes the lines of one file in order: the checks of a line as written, then its event. Most
 // lines are read by the quick parser; any other goes to EventLineParser, whose result or
-// message stands.
+// message stands. A lenient reader skips a malformed line and keeps its message.
 class LineReader {
 public:
     // The next line is line first + 1 of the file.
-    explicit LineReader(const std::string& path, std::size_t first = 0)
-        : name(EventsFileReader::DisplayName(path)), number(first) {}
+    explicit LineReader(const std::string& path, std::size_t first = 0, bool lenient = false)
+        : name(EventsFileReader::DisplayName(path)), number(first), lenient(lenient) {}
+
+    // As Add, but a lenient reader keeps a malformed line's message instead of throwing.
+    void Take(std::string_view line) {
+        if (!lenient) return Add(line);
+        try {
+            Add(line);
+        } catch (const WholeFileError&) {
+            throw;
+        } catch (const InputError& e) {
+            skipped.emplace_back(e.what());
+        }
+    }
+    // The messages of the lines skipped since the last call, in file order.
+    void TellSkipped(const EventsFileReader::SkipLine& skip) {
+        for (const std::string& message : skipped) skip(message);
+        skipped.clear();
+    }
 
     // line comes without its line feed, followed in memory by kPadding readable bytes.
     void Add(std::string_view line) {
@@ -45,9 +68,9 @@ public:
         std::size_t skipped = 0;
         if (number == 1) {
             if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) {
-                Fail(
-                    "UTF-16 text (it starts with a UTF-16 byte-order mark); events files are UTF-8",
-                    1);
+                throw WholeFileError(Where(1) +
+                                     " UTF-16 text (it starts with a UTF-16 byte-order mark); "
+                                     "events files are UTF-8");
             }
             // A byte-order mark, as some editors write at the start of UTF-8 files.
             if (line.starts_with(kUTF8ByteOrderMark)) skipped = kUTF8ByteOrderMark.size();
@@ -86,26 +109,33 @@ public:
     void Reserve(std::size_t count) { events.Reserve(count); }
 
 private:
+    std::string Where(std::size_t column) const {
+        return name + ":" + std::to_string(number) + ":" +
+               (column ? std::to_string(column) + ":" : std::string());
+    }
     [[noreturn]] void Fail(const std::string& problem, std::size_t column) const {
-        throw InputError(name + ":" + std::to_string(number) + ":" +
-                         (column ? std::to_string(column) + ":" : std::string()) + " " + problem);
+        throw InputError(Where(column) + " " + problem);
     }
 
     std::string name;
     std::size_t number;
+    bool lenient;
+    std::vector<std::string> skipped;
     host::EventBatch events;
     ReportedEvent scratch;
     QuickEventLineParser quick;
 };
 
 // Standard input, line by line.
-host::EventBatch ReadStream(std::istream& in, const std::string& path) {
-    LineReader reader(path);
+host::EventBatch ReadStream(std::istream& in, const std::string& path,
+                            const EventsFileReader::SkipLine& skip) {
+    LineReader reader(path, 0, static_cast<bool>(skip));
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t length = line.size();
         line.resize(length + kPadding);
-        reader.Add(std::string_view(line.data(), length));
+        reader.Take(std::string_view(line.data(), length));
+        if (skip) reader.TellSkipped(skip);
     }
     if (in.bad()) {
         throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
@@ -115,12 +145,15 @@ host::EventBatch ReadStream(std::istream& in, const std::string& path) {
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
-// and the runs are joined in file order, the first fault in file order raised. With one core,
-// or few lines, everything happens on the calling thread.
+// and the runs are joined in file order, the first fault in file order raised (or, when lines
+// are skipped, the skipped lines told in file order). With one core, or few lines, everything
+// happens on the calling thread.
 class BlockParser {
 public:
-    explicit BlockParser(const std::string& path)
-        : path(path), threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
+    BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip)
+        : path(path),
+          skip(skip),
+          threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
 
     void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
                host::EventBatch& events) {
@@ -128,7 +161,9 @@ public:
             std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
         // Each run's reader stays for the whole file, so that its texts fill its pool's large
         // chunks from one block to the next instead of starting small ones in every block.
-        while (readers.size() < runs) readers.push_back(std::make_unique<LineReader>(path));
+        while (readers.size() < runs) {
+            readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
+        }
         std::vector<std::exception_ptr> faults(runs);
         const auto run = [&](std::size_t r) {
             const std::size_t begin = lines.size() * r / runs;
@@ -136,7 +171,7 @@ public:
             try {
                 readers[r]->StartAt(firstNumber + begin);
                 readers[r]->Reserve(end - begin);
-                for (std::size_t i = begin; i < end; ++i) readers[r]->Add(lines[i]);
+                for (std::size_t i = begin; i < end; ++i) readers[r]->Take(lines[i]);
             } catch (...) {
                 faults[r] = std::current_exception();
             }
@@ -147,6 +182,7 @@ public:
         run(0);
         for (auto& worker : workers) worker.join();
         for (std::size_t r = 0; r < runs; ++r) {
+            if (skip) readers[r]->TellSkipped(skip);
             if (faults[r]) std::rethrow_exception(faults[r]);
             events.AppendKeepingTexts(readers[r]->Events());
         }
@@ -162,14 +198,16 @@ private:
     static constexpr std::size_t kLeastLinesPerThread = 4096;
 
     std::string path;
+    const EventsFileReader::SkipLine& skip;
     unsigned threads;
     std::vector<std::unique_ptr<LineReader>> readers;
 };
 
 // A file, block by block; a line that runs past a block is carried into the next.
 host::EventBatch ReadFile(std::FILE* file, const std::string& path,
-                          EventsFileReader::Position* stop) {
-    BlockParser parser(path);
+                          EventsFileReader::Position* stop,
+                          const EventsFileReader::SkipLine& skip) {
+    BlockParser parser(path, skip);
     std::uint64_t total = 0;  // bytes read
     host::EventBatch events;
     std::vector<std::string_view> lines;
@@ -256,19 +294,21 @@ host::EventBatch EventsFileReader::ReadLines(const std::string& path, std::size_
     return std::move(reader.Events());
 }
 
-std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end) {
-    return ReadBatch(path, end).ToEvents();
+std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end,
+                                                     const SkipLine& skip) {
+    return ReadBatch(path, end, skip).ToEvents();
 }
 
-host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end) {
-    if (path == "-") return ReadStream(std::cin, path);
+host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end,
+                                             const SkipLine& skip) {
+    if (path == "-") return ReadStream(std::cin, path, skip);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         throw InputError(path + ": cannot read the events file: it is a directory");
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
-    return ReadFile(file.get(), path, end);
+    return ReadFile(file.get(), path, end, skip);
 }
 
 }  // namespace app

@@ -17,7 +17,9 @@ namespace app {
 // line. A UTF-8 byte-order mark at the start is skipped, CRLF line ends are taken, and blank
 // lines are skipped; UTF-16 text is refused by name. Events without a time are stamped with the
 // local time of the read. Throws InputError naming the file, the line and, where the fault is
-// at one place, the byte column of the first bad record ("events.jsonl:3:17: ...").
+// at one place, the byte column of the first bad record ("events.jsonl:3:17: ..."); a lenient
+// read skips each malformed line instead and tells its message, in the same form. A file that
+// is not UTF-8 at all, or cannot be read, fails either way.
 class EventsFileReader {
 public:
     // Where a read stopped: the bytes and the lines taken, for a reader that goes on from there.
@@ -26,9 +28,16 @@ public:
         std::size_t lines = 0;
     };
 
-    static std::vector<SDKErrors::Event> Read(const std::string& path, Position* end = nullptr);
+    // Takes the message of a malformed line that a lenient read skipped; the lines are told in
+    // file order.
+    using SkipLine = std::function<void(const std::string& message)>;
+
+    // Reads strictly without skip, leniently with it.
+    static std::vector<SDKErrors::Event> Read(const std::string& path, Position* end = nullptr,
+                                              const SkipLine& skip = {});
     // The same events as one batch, ready to hand to the event buffer without a copy.
-    static host::EventBatch ReadBatch(const std::string& path, Position* end = nullptr);
+    static host::EventBatch ReadBatch(const std::string& path, Position* end = nullptr,
+                                      const SkipLine& skip = {});
     // One line of the file, its line end removed: the event it holds, or none for a blank line.
     // Throws InputError as Read does, naming the file, number and column.
     static std::optional<SDKErrors::Event> ReadLine(const std::string& path, std::size_t number,

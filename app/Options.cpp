@@ -28,11 +28,16 @@ const char* const kFooter = R"(Events file (--events FILE, or - for standard inp
                +infinity or -infinity. Without it the event is stamped when it is read.
   Other fields are ignored. Strings take the JSON escapes; an escaped lone surrogate
   (\ud800) stays in the text and is drawn as U+FFFD.
+  A malformed line is an error (exit 2), named as FILE:LINE:COLUMN: problem. With
+  --skip-bad-lines, in the window and with --follow, each malformed line is named so on
+  standard error and skipped, and the good lines are read; the window's title counts the
+  lines skipped, as in Events — 9 events (1 line skipped). UTF-16 text, a file that
+  cannot be read and a directory stay errors.
   Example: {"type": 2, "time": "2024-06-01T12:00:00", "text": "low disk", "details": "3 GB"}
 
 Editions (--edition N, default 0)
-  The host's application type: 13 has the filter row ("Show:" and its popup) above the
-  list; 0 and every other value have none.
+  The host's application type: 13 has the filter row ("Show Event Type:" and its popup)
+  above the list; 0 and every other value have none.
 
 Languages (--language, default en)
   en: English texts. ja: the panel's texts from the Japanese catalogue. The time column
@@ -64,13 +69,15 @@ Window (--window)
   double-click a row or press Enter for its details, Details... and Clear All, the filter
   popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
   Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
-  Details open as modal dialogs; the host holds its queue while one is open. While a row
-  is selected, and for 0.5 s after any input, new events wait and the title shows
-  (M new); Escape on the list, a click below the last row or control-click on the
-  selected row drops the selection and lets them in. At exit a selection keeps them held
-  ("heldEvents" in the --dump-on-exit document counts them). No table is
-  printed; --dump, --png and --trace are written when the window closes. Without a display
-  it fails at once (exit 1).
+  Details open as modal dialogs; the host holds its queue while one is open, and Ctrl+Q or
+  closing the window closes the box first, as OK does, then quits. While a row is selected,
+  and for 0.5 s after any input, new events wait and the title shows (M new); Escape on the
+  list, a click below the last row or control-click on the selected row drops the selection
+  and lets them in. At exit a selection keeps them held ("heldEvents" in the --dump-on-exit
+  document counts them). The window can be made as small as 200x100. No table is printed;
+  --dump, --png, --trace and --dump-on-exit are written when the window closes. Without a
+  display it fails at once (exit 1); a display that goes away while the window is open is
+  named on standard error, and everything is written as at any other end before the exit (1).
 
 Live plug-ins and following (--live RATE[:THREADS], --follow)
   --live starts simulated plug-ins (4 threads unless given) reporting a mix of events at
@@ -90,9 +97,9 @@ Outputs
 Exit status
   0  success
   1  the environment failed: an output could not be written, out of memory, the module
-     could not be loaded, a feature this build lacks
-  2  a usage error: a bad option or value, bad content in or no reading of the events file,
-     an action that cannot be carried out
+     could not be loaded, a feature this build lacks, the window's display went away
+  2  a usage error: a bad option or value, bad content in (without --skip-bad-lines) or no
+     reading of the events file, an action that cannot be carried out
 )";
 
 // Every option's value as given; checked and converted after the parse.
@@ -141,16 +148,18 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
     app->add_option("--dump-on-exit", options.dumpOnExitPath,
                     "Writes the --dump document to FILE as the program closes")
         ->type_name("FILE|-");
+    app->add_flag("--skip-bad-lines", options.skipBadLines,
+                  "Names and skips the events file's malformed lines; see Events file");
     app->footer(kFooter);
     return app;
 }
 
 // The known option nearest to a misspelt one, when it is close enough to be meant.
 std::string Suggestion(const std::string& given) {
-    static const char* const known[] = {"--help",     "--version", "--events", "--edition",
-                                        "--language", "--locale",  "--size",   "--module",
-                                        "--do",       "--png",     "--dump",   "--trace",
-                                        "--window",   "--live",    "--follow", "--dump-on-exit"};
+    static const char* const known[] = {
+        "--help",   "--version", "--events", "--edition",      "--language",      "--locale",
+        "--size",   "--module",  "--do",     "--png",          "--dump",          "--trace",
+        "--window", "--live",    "--follow", "--dump-on-exit", "--skip-bad-lines"};
     const std::string name = given.substr(0, given.find('='));
     std::string best;
     std::size_t bestDistance = 3;

@@ -27,6 +27,7 @@ struct Options {
     std::optional<LiveRate> live;       // --live RATE[:THREADS]
     bool follow = false;                // --follow: the events file's appended lines
     std::string dumpOnExitPath;         // --dump-on-exit FILE
+    bool skipBadLines = false;          // --skip-bad-lines: a malformed line is named and skipped
     bool help = false;
     bool version = false;
 

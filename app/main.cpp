@@ -33,6 +33,7 @@
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
+#include "host/toolkit/UI_NodeBase.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -143,6 +144,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     host::EventBatch events;
     std::optional<app::FileFollower> follower;
+    std::size_t skippedLines = 0;
     if (options.follow) {
         host::AllocatorControl::PreferLargePages();
         follower = StartFollowing(options.eventsPath, events);
@@ -150,7 +152,16 @@ int Run(const std::vector<std::string>& arguments) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::ReadBatch(options.eventsPath);
+        // A person looking at a damaged log wants its good events: the window skips the bad
+        // lines, naming each, and so does a run asked to.
+        app::EventsFileReader::SkipLine skip;
+        if (options.window || options.skipBadLines) {
+            skip = [&skippedLines](const std::string& message) {
+                ++skippedLines;
+                std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
+            };
+        }
+        events = app::EventsFileReader::ReadBatch(options.eventsPath, nullptr, skip);
     }
     if (options.japanese) {
         try {
@@ -163,11 +174,15 @@ int Run(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
+    // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
+    const float scale = host::SystemScaleFactor();
+    host::SetViewScaleFactor(scale);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
     // Files are renamed into place only once the whole run has succeeded.
     std::optional<app::OutputFile> png;
+    std::string windowLost;
     if (trace) trace->Start();
     {
         app::HostSession session(modulePath, options.width, options.height);
@@ -185,7 +200,7 @@ int Run(const std::vector<std::string>& arguments) {
             app::LiveSession live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW
-                app::window::PanelWindow(session, live).Run();
+                windowLost = app::window::PanelWindow(session, live, skippedLines).Run();
 #endif
             } else {
                 RunHeadless(session, live, options.follow);
@@ -203,7 +218,7 @@ int Run(const std::vector<std::string>& arguments) {
         }
         if (!options.pngPath.empty()) {
             png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png, !options.window);
+            app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
         }
         if (!options.dumpOnExitPath.empty()) {
             app::OutputFile out(options.dumpOnExitPath, "the exit dump");
@@ -219,6 +234,8 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (trace) trace->Finish();
     if (png) png->Commit();
+    // A window whose display went away has still written everything, and then says so.
+    if (!windowLost.empty()) return Fail(kEnvironmentFailed, windowLost);
     return kSuccess;
 }
 
@@ -259,9 +276,6 @@ int main(int argc, char** argv) {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
-    } catch (const host::NoRendererError& e) {
-        // A build without a renderer (Windows) has everything but --png.
-        return Fail(kEnvironmentFailed, std::string("--png: ") + e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kEnvironmentFailed, "out of memory");
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "app/HostSession.h"
 #include "app/LiveSession.h"
 #include "app/PanelInput.h"
+#include "app/window/DisplayWatch.h"
 #include "app/window/InputMap.h"
 #include "app/window/MessageBoxDialog.h"
 #include "app/window/WindowTitle.h"
@@ -41,6 +42,10 @@ std::string DisplayName() {
     return {};
 }
 
+// The window can be made this small; the panel lays itself out for any size.
+constexpr int kLeastWidth = 200;
+constexpr int kLeastHeight = 100;
+
 }  // namespace
 
 bool OpenDisplay(std::string& reason) {
@@ -57,13 +62,16 @@ bool OpenDisplay(std::string& reason) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveSession& live) : session(session), live(live), input(session) {}
+    Impl(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+        : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the message box presenter shows its boxes over
 
     HostSession& session;
     LiveSession& live;
     PanelInput input;
+    std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
+    std::optional<DisplayWatch> displayWatch;
     GtkApplication* application = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
@@ -103,8 +111,9 @@ struct PanelWindow::Impl {
     void WatchFile();
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle(
-            {.events = host::EventBuffer::Instance().Size(), .held = HostSession::HeldEvents()});
+        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
+                                       .held = HostSession::HeldEvents(),
+                                       .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
         gtk_window_set_title(GTK_WINDOW(window), title.c_str());
@@ -121,6 +130,8 @@ struct PanelWindow::Impl {
         Changed();
         Input();
     }
+    // An open box closes first, as though the user pressed OK; the window closes once the
+    // module's call has returned.
     void Quit() {
         quitting = true;
         if (openBox) {
@@ -128,6 +139,10 @@ struct PanelWindow::Impl {
         } else if (window) {
             gtk_window_close(GTK_WINDOW(window));
         }
+    }
+    void DisplayLost() {
+        Quit();
+        g_application_quit(G_APPLICATION(application));
     }
     PointT<float> InArea(GdkEvent* event) const;
     int Present(const host::MessageBoxRecord& box);
@@ -148,6 +163,12 @@ struct PanelWindow::Impl {
         impl->window = nullptr;
         impl->area = nullptr;
     }
+    static gboolean OnCloseRequest(GtkWindow*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->boxesOpen == 0) return FALSE;
+        impl->Quit();
+        return TRUE;
+    }
     static gboolean OnTick(gpointer self);
     static gboolean OnWake(gpointer self);
     static gboolean OnFileChanged(gint, GIOCondition, gpointer self);
@@ -167,9 +188,12 @@ PanelWindow::Impl* PanelWindow::Impl::current = nullptr;
 void PanelWindow::Impl::Build(GtkApplication* app) {
     const Rect client = session.Frame().GetClientRect();
     window = gtk_application_window_new(app);
+    // The window opens at the frame's size and can be made as small as the least size; the
+    // area's content size is the window's minimum.
+    gtk_window_set_default_size(GTK_WINDOW(window), client.Width(), client.Height());
     area = gtk_drawing_area_new();
-    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), client.Width());
-    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), client.Height());
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), kLeastWidth);
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), kLeastHeight);
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), OnDraw, this, nullptr);
@@ -191,6 +215,7 @@ void PanelWindow::Impl::Build(GtkApplication* app) {
 
     gtk_window_set_child(GTK_WINDOW(window), area);
     g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroy), this);
+    g_signal_connect(window, "close-request", G_CALLBACK(OnCloseRequest), this);
     UpdateTitle();
     readyPending = announceReady;
     live.HoldForTheUser();
@@ -362,13 +387,13 @@ gboolean PanelWindow::Impl::OnScroll(GtkEventControllerScroll* controller, doubl
 gboolean PanelWindow::Impl::OnKey(GtkEventControllerKey*, guint keyval, guint,
                                   GdkModifierType state, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
-    if (impl->boxesOpen > 0) return FALSE;
     const std::optional<KeyAction> action = MapKey(keyval, state);
     if (!action) return FALSE;
     if (action->kind == KeyAction::Kind::Quit) {
         impl->Quit();
         return TRUE;
     }
+    if (impl->boxesOpen > 0) return FALSE;
     impl->input.Key(action->key, MapModifiers(state));
     if (!impl->quitting) {
         impl->Changed();
@@ -383,7 +408,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     // are delivered together after.
     live.Pump().Hold();
     ++boxesOpen;
-    const int result = RunMessageBoxDialog(GTK_WINDOW(window), box, &openBox);
+    const int result = RunMessageBoxDialog(GTK_WINDOW(window), box, &openBox, [this] { Quit(); });
     --boxesOpen;
     live.Pump().Release();
     if (quitting) {
@@ -398,13 +423,14 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveSession& live)
-    : impl(std::make_unique<Impl>(session, live)) {}
+PanelWindow::PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+    : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;
 
-void PanelWindow::Run() {
+std::string PanelWindow::Run() {
     Impl& self = *impl;
+    self.displayWatch.emplace(gdk_display_get_default(), [&self] { self.DisplayLost(); });
     // GTK speaks to the window system in the environment's character set (the title among
     // it); the time locale the program chose may have left the C one.
     std::setlocale(LC_CTYPE, "");
@@ -430,6 +456,10 @@ void PanelWindow::Run() {
     self.application = nullptr;
     self.window = nullptr;
     self.area = nullptr;
+    const bool lost = self.displayWatch->Lost();
+    const std::string display = self.displayWatch->Name();
+    self.displayWatch.reset();
+    return lost ? "--window: the display \"" + display + "\" went away" : std::string();
 }
 
 }  // namespace app::window

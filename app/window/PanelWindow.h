@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,18 +18,20 @@ bool OpenDisplay(std::string& reason);
 // The panel in a desktop window: one drawing area that shows the renderer's paint of the host's
 // frame, its input turned into the host's clicks, keys, scrolls and resizes, message boxes as
 // modal dialogs, and the live session ticked from the main loop. The title follows the number of
-// events in the host's buffer.
+// events in the host's buffer, and says how many lines of the events file were skipped.
 class PanelWindow {
 public:
-    PanelWindow(HostSession& session, LiveSession& live);
+    PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedOnLoad = 0);
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
     ~PanelWindow();
 
-    // Shows the window and runs until it is closed, Ctrl+Q is pressed or SIGINT or SIGTERM
-    // arrives. With NELVARA_WINDOW_READY=1 in the environment it prints "painted WxH" on
-    // standard error once each new size is on the screen.
-    void Run();
+    // Shows the window and runs until it is closed, Ctrl+Q is pressed, SIGINT or SIGTERM
+    // arrives or the display goes away; an open box is closed first. Returns the line that
+    // says which display went away, or nothing when the window closed in order. With
+    // NELVARA_WINDOW_READY=1 in the environment it prints "painted WxH" on standard error once
+    // each new size is on the screen.
+    std::string Run();
 
 private:
     struct Impl;

@@ -14,8 +14,11 @@ namespace {
 constexpr Color kHeaderBackground{0xdc, 0xdc, 0xdc};
 constexpr Color kHeaderSeparator{0xa8, 0xa8, 0xa8};
 constexpr Color kSortIndicator{0x60, 0x60, 0x60};
-// The labels start where their column's cells do, so a label stands over its column's texts.
+// A label starts where its column's texts do, just past the separator before it; the first
+// column has the list's border before it instead, and its label keeps clear of it by as much as
+// the icons under it do.
 constexpr float kTextInset = 0.0f;
+constexpr float kFirstTextInset = 2.0f;
 constexpr float kSeparatorInset = 3.0f;
 
 std::int64_t ColumnIndex(const UI_MultiColumnTreeColumn* column) {
@@ -97,9 +100,10 @@ void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
             const float right = left + column.width;
             context->Push(0, 0, {left, 0, right, height});
             if (!column.name.empty()) {
+                const float inset = column.index == 0 ? kFirstTextInset : kTextInset;
                 const UString label =
-                    host::TextShaper::For(font)->Ellipsize(column.name, column.width - kTextInset);
-                context->DrawText(label, {left + kTextInset, textTop}, font,
+                    host::TextShaper::For(font)->Ellipsize(column.name, column.width - inset);
+                context->DrawText(label, {left + inset, textTop}, font,
                                   UI_StaticText::DefaultTextColor());
             }
             // The tree sorts by its first column; the mark sits at that column's right end.

@@ -29,7 +29,6 @@ using nlohmann::json;
 
 using RunResult = testsupport::ChildRun;
 
-constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
 constexpr const char* kNoGermanLocale =
     "de_DE.UTF-8 is not available (not installed, or a C library that knows only \"C\")";
 constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
@@ -123,6 +122,22 @@ std::string RowText(const json& row) {
         }
     }
     return text + (row["selected"].get<bool>() ? " *" : "");
+}
+
+// The places ("2:24 4:1") that the lines of err name in file, each line as a load error names
+// one ("nelvara-host: FILE:LINE:COLUMN: problem"); "?" for a line in another form.
+std::string PlacesNamed(const std::string& err, const std::string& file) {
+    std::istringstream lines(err);
+    std::string places;
+    const std::string prefix = "nelvara-host: " + file + ":";
+    for (std::string line; std::getline(lines, line);) {
+        if (!places.empty()) places += " ";
+        const auto end = line.find(": ", prefix.size());
+        places += line.rfind(prefix, 0) == 0 && end != std::string::npos
+                      ? line.substr(prefix.size(), end - prefix.size())
+                      : "?";
+    }
+    return places;
 }
 
 json Control(const json& dump, const std::string& kind, int nth = 0) {
@@ -361,7 +376,8 @@ TEST_F(HostProgramTest, VersionHelpAndOptionForms) {
     for (const char* needed :
          {"--events FILE|-", "--locale NAME", "\"type\"", "not-a-date-time", "report:JSON",
           "select:I[,J...]", "double-click:I", "click:details", "click:clear", "filter:NAME",
-          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240"}) {
+          "scroll:N", "resize:WxH", "13 has the filter row", "Exit status", "default 640x240",
+          "(\"Show Event Type:\" and its popup)", "--skip-bad-lines"}) {
         EXPECT_NE(run.out.find(needed), std::string::npos) << needed;
     }
 
@@ -660,10 +676,16 @@ TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
 // A failed run leaves no partial file and keeps the file that was there; a run that succeeds
 // replaces it whole.
 TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path png = Write("out.png", "old picture"), trace = Write("trace.jsonl", "old trace");
     const fs::path fresh = dir / "fresh.png";
+    // An output that cannot be written: the full device, or on Windows, which has none, a file
+    // in a folder that does not exist.
+#ifdef _WIN32
+    const std::string full = (dir / "missing" / "out").string();
+#else
+    const std::string full = "/dev/full";
+#endif
     const auto leftovers = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -675,9 +697,9 @@ TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
     const std::vector<std::vector<std::string>> failing = {
         // An action that cannot be carried out (2), then another output failing (1).
         {"--png", png.string(), "--trace", trace.string(), "--do", "select:5"},
-        {"--png", png.string(), "--trace", "/dev/full"},
-        {"--png", "/dev/full", "--trace", trace.string()},
-        {"--png", fresh.string(), "--trace", "/dev/full"},
+        {"--png", png.string(), "--trace", full},
+        {"--png", full, "--trace", trace.string()},
+        {"--png", fresh.string(), "--trace", full},
     };
     for (const auto& outputs : failing) {
         std::vector<std::string> options{"--events", events};
@@ -708,26 +730,11 @@ TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
-// A build without a renderer refuses --png: one line naming what is missing, status 1, and no
-// file.
-TEST_F(HostProgramTest, PngWithoutARendererFailsInOneLine) {
-    if (host::HasRenderer()) GTEST_SKIP() << "this build has a renderer";
-    const fs::path png = dir / "out.png";
-    const RunResult run =
-        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--png", png.string()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "nelvara-host: --png: " + std::string(host::NoRendererError().what()) + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(fs::exists(png));
-}
-
 std::uint32_t Opaque(Color c) {
     return 0xFF000000u | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
 }
 
 TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path file = dir / "panel.png";
     ASSERT_EQ(Host({"--events", events, "--do", "select:1", "--png", file.string()}).status, 0);
@@ -738,7 +745,6 @@ TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
 }
 
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
     RunResult run = Host(
@@ -822,4 +828,42 @@ TEST_F(HostProgramTest, LongFilesKeepTheirOrderAndNameTheirFirstBadLine) {
     const RunResult run = Host({"--events", path.string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("faulty.jsonl:52345:25: malformed JSON"), std::string::npos) << run.err;
+
+    // Skipped, both are named in file order and every other line is read.
+    const RunResult skipped = Host({"--events", path.string(), "--skip-bad-lines", "--dump"});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(PlacesNamed(skipped.err, path.string()), "52345:25 69000:25") << skipped.err;
+    EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 69998u);
+}
+
+// --skip-bad-lines reads a damaged file's good events, naming each bad line as a load error
+// would; a file that is not UTF-8 text at all, or cannot be read, still fails.
+TEST_F(HostProgramTest, SkippingBadLinesReadsTheGoodOnes) {
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
+    const std::string damaged = good + "{\"type\": 1, \"text\": \"x\"\n" + good +
+                                std::string("\0\0\0\n", 4) + good +
+                                "{\"type\": 2, \"text\": \"half";
+    const fs::path path = Write("e.jsonl", damaged);
+    for (const std::string& source : {path.string(), std::string("-")}) {
+        SCOPED_TRACE(source);
+        const RunResult run =
+            Host({"--events", source, "--skip-bad-lines", "--dump"}, source == "-" ? damaged : "");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(PlacesNamed(run.err, source == "-" ? "<stdin>" : source), "2:24 4:1 6:21")
+            << run.err;
+        const json dump = json::parse(run.out);
+        ASSERT_EQ(dump["list"]["rows"].size(), 3u);
+        for (const json& row : dump["list"]["rows"]) {
+            EXPECT_NE(RowText(row).find("|text:fine"), std::string::npos) << RowText(row);
+        }
+    }
+
+    for (const std::string& content : {std::string("\xFF\xFE{\0\"\0\n\0", 8), std::string()}) {
+        const std::string events =
+            content.empty() ? (dir / "missing.jsonl").string() : Write("u.jsonl", content).string();
+        const RunResult run = Host({"--events", events, "--skip-bad-lines"});
+        EXPECT_EQ(run.status, 2) << events;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }

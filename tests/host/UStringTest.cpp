@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "host/core/ImmutableString.h"
@@ -14,6 +15,11 @@ struct DecodeCase {
     std::string bytes;
     std::u16string text;
 };
+
+// Test names carry the case's name, not its bytes, so they are the same on every build.
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AsciiToUTF16Test : public ::testing::TestWithParam<DecodeCase> {};
 

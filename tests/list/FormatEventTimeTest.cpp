@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <locale>
+#include <ostream>
 
 #include "list/FormatEventTime.h"
 
@@ -26,6 +27,11 @@ struct TimeCase {
     ptime time;
     const char16_t* text;
 };
+
+// Test names carry the case's name, not its bytes, so they are the same on every build.
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatEventTimeClassicTest : public ::testing::TestWithParam<TimeCase> {};
 

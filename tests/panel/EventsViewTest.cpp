@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ struct HostKind {
     ApplicationType edition;
     LanguageID language;
 };
+
+std::string Describe(const HostKind& kind) {
+    return std::string(kind.edition == 13 ? "Filter" : "Plain") +
+           (kind.language == kLanguage_Japanese ? "Japanese" : "English");
+}
+
+// Test names carry the parameter as this text, the same on every build.
+void PrintTo(const HostKind& kind, std::ostream* os) {
+    *os << Describe(kind);
+}
 
 class EventsViewHostTest : public EventsViewTest, public ::testing::WithParamInterface<HostKind> {
 protected:
@@ -222,14 +233,12 @@ TEST_P(EventsViewHostTest, FindCommandStatusAnswersOnlyTheFilterItems) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, EventsViewHostTest,
-    ::testing::Values(HostKind{0, kLanguage_English}, HostKind{13, kLanguage_English},
-                      HostKind{0, kLanguage_Japanese}, HostKind{13, kLanguage_Japanese}),
-    [](const auto& info) {
-        return std::string(info.param.edition == 13 ? "Filter" : "Plain") +
-               (info.param.language == kLanguage_Japanese ? "Japanese" : "English");
-    });
+INSTANTIATE_TEST_SUITE_P(Hosts, EventsViewHostTest,
+                         ::testing::Values(HostKind{0, kLanguage_English},
+                                           HostKind{13, kLanguage_English},
+                                           HostKind{0, kLanguage_Japanese},
+                                           HostKind{13, kLanguage_Japanese}),
+                         [](const auto& info) { return Describe(info.param); });
 
 TEST_F(EventsViewTest, EveryLayoutMeasuresTheLabelAfresh) {
     Open();

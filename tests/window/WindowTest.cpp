@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/ProgramTestHelpers.h"
+#include "tests/window/WindowManagerView.h"
 
 namespace {
 
@@ -119,10 +121,13 @@ public:
             number.pop_back();
         if (!number.empty()) name = ":" + number;
     }
-    ~VirtualDisplay() {
+    ~VirtualDisplay() { Stop(); }
+    // The server goes away, as one that is shut down does.
+    void Stop() {
         if (pid > 0) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
+            pid = -1;
         }
     }
     const std::string& Name() const { return name; }
@@ -164,6 +169,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", display->Name().c_str(), 1);
         dir = fs::temp_directory_path() /
               ("nelvara-window-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -195,6 +201,9 @@ protected:
 
     // Starts the program in its window and waits until its first paint is on the screen.
     void Start(std::vector<std::string> arguments) {
+        // A run before this one in the same test left its paints in the file.
+        paintedSeen = 0;
+        fs::remove(dir / "err.txt");
         arguments.insert(arguments.begin(), "--window");
         arguments.push_back("--dump-on-exit");
         arguments.push_back((dir / "exit.json").string());
@@ -235,6 +244,33 @@ protected:
     std::string Windows(const std::string& pattern) {
         return Output("xdotool search --onlyvisible --name " + ShellQuote(pattern) +
                       " 2>/dev/null");
+    }
+    // The first window whose name matches pattern; 0 when there is none.
+    unsigned long WindowID(const std::string& pattern) {
+        return std::strtoul(Windows(pattern).c_str(), nullptr, 10);
+    }
+    // Where the first window whose name matches pattern is on the screen, and its size.
+    struct Placed {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Placed Geometry(const std::string& pattern) {
+        const std::string out = Output("xdotool search --onlyvisible --name " +
+                                       ShellQuote(pattern) + " getwindowgeometry 2>/dev/null");
+        Placed placed;
+        if (const auto at = out.find("Position: "); at != std::string::npos) {
+            std::sscanf(out.c_str() + at, "Position: %d,%d", &placed.x, &placed.y);
+        }
+        if (const auto at = out.find("Geometry: "); at != std::string::npos) {
+            std::sscanf(out.c_str() + at, "Geometry: %dx%d", &placed.width, &placed.height);
+        }
+        return placed;
+    }
+    // Double-clicks a row and waits for its details box.
+    void OpenDetails(const json& row) {
+        // The pointer comes from outside the window, so that a new window hears it arrive.
+        Xdo("mousemove 1270 1010 mousemove " + std::to_string(CentreX(row["rect"])) + " " +
+            std::to_string(CentreY(row["rect"])) + " click --repeat 2 --delay 60 1");
+        ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
         Xdo(before + " mousemove " + std::to_string(CentreX(rect)) + " " +
@@ -533,11 +569,13 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 8); }));
     EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
 
-    // A bad line is reported as a load error would be and skipped; the window stays.
+    // A bad line is reported as a load error would be and skipped; the window stays, and its
+    // title counts the line.
     Write("events.jsonl", "{\"type\": \"loud\", \"text\": \"x\"}\n", std::ios::app);
     EXPECT_TRUE(Eventually([&] { return Err().find(file.string() + ":10:") != std::string::npos; }))
         << Err();
-    EXPECT_NE(Windows("^Events \u2014 9 events$"), "");
+    EXPECT_TRUE(Eventually(
+        [&] { return !Windows("^Events \u2014 9 events \\(1 line skipped\\)$").empty(); }));
 
     ASSERT_EQ(Quit(), 0) << Err();
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), 9u);
@@ -644,6 +682,191 @@ TEST_F(WindowTest, InputHoldsLiveEventsBackForHalfASecond) {
     const json dump = ExitDump();
     EXPECT_EQ(dump["heldEvents"], 0);
     EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()), 3 + Reported());
+}
+
+// One event line with the given texts, its time a second after the one before.
+std::string Event(int type, int second, const std::string& text, const std::string& details) {
+    return json{{"type", type},
+                {"time", "2024-12-31T10:00:" + std::string(second < 10 ? "0" : "") +
+                             std::to_string(second)},
+                {"text", text},
+                {"details", details}}
+               .dump() +
+           "\n";
+}
+
+// Whether some column of pixels in [left, right) runs unbroken from top to bottom in colours
+// other than background: a scrollbar does, wrapped text never (its lines have gaps).
+bool UnbrokenColumn(const Shot& shot, int left, int right, int top, int bottom, RGB background) {
+    for (int x = left; x < right; ++x) {
+        bool unbroken = true;
+        for (int y = top; y < bottom && unbroken; ++y) unbroken = shot.At(x, y) != background;
+        if (unbroken) return true;
+    }
+    return false;
+}
+
+// The box is as tall as its text wrapped at the box's width, up to most of the screen's height
+// (the suite's screen is 1280x1024); past that the text scrolls, its scrollbar in view.
+TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheScreen) {
+    std::string paragraph;
+    while (paragraph.size() < 600) paragraph += "the render stopped when a plug-in gave up; ";
+    std::string book;
+    for (int i = 0; i < 20; ++i) book += paragraph;
+    const std::string events =
+        Write("events.jsonl", Event(1, 0, "short", "one line") +
+                                  Event(2, 1, "paragraph", paragraph) + Event(3, 2, "book", book))
+            .string();
+    const json layout = Layout({"--events", events});
+    const json& rows = layout["list"]["rows"];
+    Start({"--events", events});
+
+    // A short text keeps the box's usual width and a few lines' height.
+    OpenDetails(rows[0]);
+    const Placed small = Geometry("^Event Details$");
+    EXPECT_EQ(small.width, 440);
+    EXPECT_LT(small.height, 150);
+    Keys("Escape", "^Event Details$");
+    ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+
+    // A paragraph shows whole, its lines wrapped: no scrollbar beside it.
+    OpenDetails(rows[1]);
+    const Placed middle = Geometry("^Event Details$");
+    EXPECT_GE(middle.height, 150);
+    EXPECT_LE(middle.height, 716);
+    EXPECT_GE(middle.width, 440);
+    EXPECT_LE(middle.width, 768);
+    Shot shot = Screenshot();
+    const RGB boxBackground = shot.At(middle.x + middle.width - 4, middle.y + middle.height / 2);
+    EXPECT_FALSE(UnbrokenColumn(shot, middle.x + middle.width - 40, middle.x + middle.width - 4,
+                                middle.y + 16, middle.y + middle.height - 60, boxBackground));
+    // The OK button closes it, as before.
+    Xdo("mousemove " + std::to_string(middle.x + middle.width - 35) + " " +
+        std::to_string(middle.y + middle.height - 28) + " click 1");
+    ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); })) << Err();
+
+    // A text longer than the screen fills most of its height and scrolls with the wheel.
+    OpenDetails(rows[2]);
+    const Placed tall = Geometry("^Event Details$");
+    EXPECT_GE(tall.height, 600);
+    EXPECT_LE(tall.height, 717);
+    const int barLeft = tall.x + tall.width - 40, barRight = tall.x + tall.width - 4;
+    const int barTop = tall.y + 16, barBottom = tall.y + tall.height - 60;
+    shot = Screenshot();
+    EXPECT_TRUE(UnbrokenColumn(shot, barLeft, barRight, barTop, barBottom, boxBackground));
+    const auto bar = [&](const Shot& s) {
+        std::vector<RGB> pixels;
+        for (int y = barTop; y < barBottom; ++y) pixels.push_back(s.At(barLeft + 20, y));
+        return pixels;
+    };
+    const std::vector<RGB> before = bar(shot);
+    Xdo("mousemove " + std::to_string(tall.x + tall.width / 2) + " " +
+        std::to_string(tall.y + tall.height / 2) + " click 5 click 5 click 5");
+    EXPECT_TRUE(Shows([&](const Shot& now) { return bar(now) != before; }));
+    Keys("Return", "^Event Details$");
+    ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    EXPECT_EQ(ExitDump()["messageBoxes"].size(), 3u);
+}
+
+// The window's least size is small and fixed, whatever it opened at and however many rows the
+// list has; below what the controls need the panel lays itself out as it does headless.
+TEST_F(WindowTest, TheWindowShrinksBelowItsOpeningSize) {
+    const std::string events = Write("events.jsonl", Events(60)).string();
+    Start({"--events", events, "--size", "1000x600"});
+    const auto least = testsupport::WindowManagerView().MinimumSize(WindowID("^Events"));
+    ASSERT_TRUE(least.has_value());
+    EXPECT_GT(least->first, 0);
+    EXPECT_LE(least->first, 400);
+    EXPECT_GT(least->second, 0);
+    EXPECT_LE(least->second, 200);
+
+    Xdo("search --onlyvisible --name '^Events' windowsize %1 220 110");
+    ASSERT_TRUE(WaitForPaint("220x110")) << Err();
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    const json narrow = Layout({"--events", events, "--size", "220x110"});
+    EXPECT_EQ(dump["size"], json::array({220, 110}));
+    EXPECT_EQ(dump["controls"], narrow["controls"]);
+    EXPECT_EQ(dump["list"]["rect"], narrow["list"]["rect"]);
+}
+
+// However the user quits while a box is open, the box closes as though OK was pressed (the
+// module's call returns) and the program ends as it always does.
+TEST_F(WindowTest, QuittingWithABoxOpenClosesTheBoxThenTheProgram) {
+    const std::string events = Write("events.jsonl", Events(4)).string();
+    const json layout = Layout({"--events", events});
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"Ctrl+Q in the box", [&] { Keys("ctrl+q", "^Event Details$"); }},
+        {"the window's close button",
+         [&] { testsupport::WindowManagerView().Close(WindowID("^Events")); }},
+        {"SIGTERM", [&] { ::kill(program, SIGTERM); }},
+    };
+    for (const auto& [way, quit] : ways) {
+        SCOPED_TRACE(way);
+        fs::remove(dir / "exit.json");
+        Start({"--events", events});
+        OpenDetails(layout["list"]["rows"][2]);
+        quit();
+        ASSERT_EQ(Finish(), 0) << Err();
+        const json dump = ExitDump();
+        ASSERT_EQ(dump["messageBoxes"].size(), 1u);
+        EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 2\ndetails of 2");
+        EXPECT_EQ(dump["list"]["rows"].size(), 4u);
+    }
+}
+
+// A log with a damaged line still opens: every good event is shown, the bad line is named as a
+// load error names it, and the title says a line was skipped.
+TEST_F(WindowTest, ADamagedFileOpensWithItsGoodEvents) {
+    std::string lines = Events(9);
+    std::size_t fifth = 0;
+    for (int i = 0; i < 4; ++i) fifth = lines.find('\n', fifth) + 1;
+    lines.insert(fifth, "{\"type\": \"loud\", \"text\": \"x\"}\n");
+    const fs::path file = Write("events.jsonl", lines);
+    Start({"--events", file.string()});
+    EXPECT_NE(Windows("^Events \u2014 9 events \\(1 line skipped\\)$"), "");
+    const std::string err = Err();
+    EXPECT_NE(err.find("nelvara-host: " + file.string() + ":5:"), std::string::npos) << err;
+    EXPECT_EQ(err.find(file.string() + ":", err.find(file.string() + ":5:") + 1), std::string::npos)
+        << err;
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    const json& rows = dump["list"]["rows"];
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[4]["cells"][2][0]["text"], "event 4");
+}
+
+// When the X server goes away the program says which display it lost, still writes what it
+// writes at any end (an open box counts as closed, the plug-ins' count is printed) and fails.
+TEST_F(WindowTest, ALostDisplayEndsTheProgramInOrder) {
+    VirtualDisplay own;
+    ASSERT_FALSE(own.Name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", own.Name().c_str(), 1);
+    const std::string events = Write("events.jsonl", Events(4)).string();
+    const json layout = Layout({"--events", events});
+    // Slow enough that the list does not scroll away from its first row.
+    Start({"--events", events, "--live", "4:1"});
+    OpenDetails(layout["list"]["rows"][0]);
+    std::this_thread::sleep_for(200ms);
+    own.Stop();
+    ASSERT_EQ(Finish(), 1) << Err();
+
+    const std::string err = Err();
+    const std::string lost = "the display \"" + own.Name() + "\" went away\n";
+    ASSERT_GE(err.size(), lost.size());
+    EXPECT_EQ(err.substr(err.size() - lost.size()), lost) << err;
+    EXPECT_EQ(err.find(lost), err.rfind(lost)) << err;
+    const auto at = err.find("live: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::size_t reported = std::stoul(err.substr(at + 6));
+    const json dump = ExitDump();
+    // The double-clicked row is still selected: what it held back is counted, not lost.
+    EXPECT_EQ(dump["list"]["rows"].size() + dump["heldEvents"].get<std::size_t>(), 4 + reported);
+    ASSERT_EQ(dump["messageBoxes"].size(), 1u);
+    EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 0\ndetails of 0");
 }
 
 }  // namespace

@@ -402,6 +402,13 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"row 0", "row 1", "row 2", "C0", "C1", "C2"}));
     EXPECT_TRUE(highlighted);
+    // The first label keeps clear of the tree's left edge.
+    for (const auto& op : context.Ops()) {
+        const auto* text = std::get_if<host::TextOp>(&op.op);
+        if (text && host::ToUTF8(text->text) == "C0") {
+            EXPECT_GE(text->origin.x, 10 + 2);
+        }
+    }
 
     // Later paints read the current widths.
     header->SetColumnWidth(header->GetColumnAt(0), 70);

@@ -736,3 +736,94 @@ TEST_F(UI_MultiColumnTreeTest, CutTextsEndInAnEllipsisUnderTheirLabel) {
     EXPECT_EQ(host::ToUTF8(cell.text).rfind("a text", 0), 0u);
     EXPECT_EQ(label.origin.x, cell.origin.x);
 }
+
+namespace {
+
+// Presses made at places in the tree, as the frame hands them on, in the tree's coordinates.
+TEST_F(UI_MultiColumnTreeTest, PressesAtPlacesSelectOpenAndPage) {
+    using host::InputResult;
+    using host::PointerEvent;
+    Append(20);
+    tree->UI_Layout();
+    const auto rowPoint = [](std::size_t inView) {
+        return PointT<float>{5, kHeaderHeight + kRowHeight * static_cast<float>(inView) + 2};
+    };
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press({5, kHeaderHeight / 2}, kPlain)),
+              InputResult::Ignored);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press(rowPoint(1), kPlain)), InputResult::Taken);
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(3), kShift));
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(2), kControl));
+    EXPECT_EQ(Selected(), "1 3");
+    // Motion and a release without a thumb held are not the tree's.
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion(rowPoint(4))), InputResult::Ignored);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Release(rowPoint(4))), InputResult::Ignored);
+
+    // The second press of a double click opens the row, telling where it was pressed.
+    PointT<float> openedAt{-1, -1};
+    long opened = -1;
+    tree->SetRowDoubleClickedCallback(
+        boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
+            [&](const RowPtr& row, const PointT<float>& point, Flags<unsigned char>,
+                unsigned long) {
+                opened = TreeDriver::RowIndex(*row);
+                openedAt = point;
+            }));
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(4), kPlain, 2));
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(openedAt.y, rowPoint(4).y);
+    EXPECT_EQ(Selected(), "4");
+
+    // The track pages towards the press; the thumb is held until the release.
+    const auto bars = TreeDriver::Scrollbars(*tree);
+    ASSERT_TRUE(bars.vertical);
+    const float barX = (bars.verticalTrack.left + bars.verticalTrack.right) / 2;
+    tree->UI_Pointer(PointerEvent::Press({barX, bars.verticalTrack.bottom - 1}, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), kRowsInView);
+    const PointT<float> thumb{barX, TreeDriver::Scrollbars(*tree).verticalThumb.top + 1};
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press(thumb, kPlain)), InputResult::Grab);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom + 50})),
+              InputResult::Taken);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 20 - kRowsInView);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Release({barX, bars.verticalTrack.top})),
+              InputResult::Taken);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom})),
+              InputResult::Ignored);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+}
+
+TEST_F(UI_MultiColumnTreeTest, WheelStepsScrollRowsAndColumnsAndEscapeClearsTheSelection) {
+    using host::WheelEvent;
+    tree->UI_SetLocalRectF({0, 0, 200, kHeaderHeight + kRowHeight * kRowsInView});
+    Append(40);
+    tree->UI_Layout();
+    tree->UI_Wheel(WheelEvent::Steps(0, 2, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 2 * WheelEvent::kRowsPerStep);
+    tree->UI_Wheel(WheelEvent::Steps(0, -5, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    // With shift a vertical step goes sideways.
+    tree->UI_Wheel(WheelEvent::Steps(0, 1, kShift));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    EXPECT_FLOAT_EQ(TreeDriver::ScrollX(*tree), WheelEvent::kUnitsPerStep);
+    tree->UI_Wheel(WheelEvent::Steps(-1, 0, kPlain));
+    EXPECT_EQ(TreeDriver::ScrollX(*tree), 0);
+    tree->UI_Wheel(WheelEvent::ByRows(7));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 7u);
+
+    const auto escape = [this] {
+        return tree->UI_Key(host::KeyEvent{host::InputKey::Escape, kPlain});
+    };
+    tree_input::ClickRow(*tree, 8);
+    tree_input::ClickRow(*tree, 10, kShift);
+    selections.clear();
+    EXPECT_EQ(escape(), host::InputResult::Taken);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(selections, std::vector<std::string>{""});
+    EXPECT_EQ(escape(), host::InputResult::Ignored) << "nothing left to clear";
+    EXPECT_EQ(selections.size(), 1u);
+    // The anchor went with the selection: a shift-click starts afresh.
+    tree_input::ClickRow(*tree, 12, kShift);
+    EXPECT_EQ(Selected(), "12");
+}
+
+}  // namespace

@@ -241,6 +241,21 @@ std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& pa
     return reader.Events().At(0);
 }
 
+host::EventBatch EventsFileReader::ReadLines(const std::string& path, std::size_t first,
+                                             const std::vector<std::string_view>& lines,
+                                             const std::function<void(const InputError&)>& skip) {
+    LineReader reader(path, first);
+    reader.Reserve(lines.size());
+    for (const std::string_view line : lines) {
+        try {
+            reader.Add(line);
+        } catch (const InputError& e) {
+            skip(e);
+        }
+    }
+    return std::move(reader.Events());
+}
+
 std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end) {
     return ReadBatch(path, end).ToEvents();
 }

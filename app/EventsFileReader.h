@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/InputError.h"
 #include "host/events/EventBatch.h"
 #include "host/events/SDKErrors.h"
 
@@ -31,6 +33,12 @@ public:
     // Throws InputError as Read does, naming the file, number and column.
     static std::optional<SDKErrors::Event> ReadLine(const std::string& path, std::size_t number,
                                                     std::string_view line);
+    // Lines of a file from line first + 1 on, each without its line feed and followed in memory
+    // by QuickEventLineParser::kPadding readable bytes: their events in order. A malformed line
+    // is left out and handed to skip, with the message Read would throw for it.
+    static host::EventBatch ReadLines(const std::string& path, std::size_t first,
+                                      const std::vector<std::string_view>& lines,
+                                      const std::function<void(const InputError&)>& skip);
     // How messages name the file.
     static std::string DisplayName(const std::string& path);
 };

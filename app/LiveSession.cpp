@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "app/HostSession.h"
 #include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
 
 namespace app {
 
@@ -23,12 +25,12 @@ LiveSession::~LiveSession() {
 
 bool LiveSession::Tick() {
     const auto now = PacedPump::Clock::now();
-    if (follower && now >= follower->NextPoll().value_or(FileFollower::Clock::time_point::max())) {
+    if (follower && follower->PollDue(now)) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
             errors << "nelvara-host: " << error << std::endl;
         }
-        if (!appended.events.empty()) {
+        if (!appended.events.Empty()) {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
@@ -38,6 +40,19 @@ bool LiveSession::Tick() {
 std::chrono::milliseconds LiveSession::UntilNextTick() const {
     const auto due = std::chrono::ceil<std::chrono::milliseconds>(pump.UntilDue());
     return std::clamp(due, std::chrono::milliseconds{1}, kLongestWait);
+}
+
+void LiveSession::Wait() const {
+    // Nothing else can bring work but the followed file: wait for it to change.
+    if (follower && !plugins && host::UIQueue::Instance().Pending() == 0) {
+        follower->WaitUntilDue(kIdleWait);
+        return;
+    }
+    std::this_thread::sleep_for(UntilNextTick());
+}
+
+std::size_t LiveSession::SkippedLines() const noexcept {
+    return follower ? follower->SkippedLines() : 0;
 }
 
 void LiveSession::Finish() {

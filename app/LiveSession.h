@@ -31,6 +31,13 @@ public:
     bool Tick();
     // How long the loop may wait before its next turn.
     std::chrono::milliseconds UntilNextTick() const;
+    // Waits for the next turn, for a loop with nothing else to wait on: the pump's pause, or,
+    // with only a followed file to bring events, until it changes (at most kIdleWait, so that a
+    // stop signal that came just before the wait is seen).
+    void Wait() const;
+
+    // The followed file's malformed lines skipped so far.
+    std::size_t SkippedLines() const noexcept;
 
     PacedPump& Pump() noexcept { return pump; }
     bool IsLive() const noexcept { return plugins != nullptr; }
@@ -40,6 +47,7 @@ public:
     void Finish();
 
     static constexpr std::chrono::milliseconds kLongestWait{10};
+    static constexpr std::chrono::milliseconds kIdleWait{500};
 
 private:
     HostSession& session;

@@ -72,7 +72,10 @@ Live plug-ins and following (--live RATE[:THREADS], --follow)
   --live starts simulated plug-ins (4 threads unless given) reporting a mix of events at
   RATE events a second in all; on exit "live: N events reported" goes to standard error.
   --follow, with --events FILE, reports every line appended to the file as a live event,
-  also after the file is cut or replaced; a bad line is reported and skipped. Without
+  as tail -F does: a file not there yet is waited for, one cut short is read again, and
+  one renamed or replaced is still read until it is quiet while the new one is read from
+  its start. A bad line, in the file as opened or appended later, is named and skipped;
+  a last line waits for its line feed. Without
   --window both run until SIGINT or SIGTERM, then exit 0; --follow prints each new row.
   --dump-on-exit FILE writes the --dump document as the program closes.
 

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/ActionRunner.h"
 #include "app/EnvironmentError.h"
 #include "app/EventsFileReader.h"
+#include "app/FileFollower.h"
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/LiveSession.h"
@@ -30,6 +31,7 @@
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
+#include "host/toolkit/UI_NodeBase.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -77,9 +79,28 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
     while (!stopRequested) {
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
-        std::this_thread::sleep_for(live.UntilNextTick());
+        live.Wait();
     }
     out.Commit();
+}
+
+// A followed file is read as it is followed: a malformed line is named and skipped, a last line
+// waits for its line feed, and a file that is not there yet is waited for. What the file holds
+// now goes into events.
+app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw app::InputError(path + ": cannot read the events file: it is a directory");
+    }
+    app::FileFollower follower(path);
+    if (follower.Waiting())
+        std::fprintf(stderr, "nelvara-host: waiting for %s to appear\n", path.c_str());
+    app::FileFollower::Appended first = follower.Poll();
+    for (const std::string& error : first.errors) {
+        std::fprintf(stderr, "nelvara-host: %s\n", error.c_str());
+    }
+    events = std::move(first.events);
+    return follower;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -110,12 +131,15 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
     host::EventBatch events;
-    app::EventsFileReader::Position loaded;
-    if (!options.eventsPath.empty()) {
+    std::optional<app::FileFollower> follower;
+    if (options.follow) {
+        host::AllocatorControl::PreferLargePages();
+        follower = StartFollowing(options.eventsPath, events);
+    } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.
         host::AllocatorControl::PreferLargePages();
-        events = app::EventsFileReader::ReadBatch(options.eventsPath, &loaded);
+        events = app::EventsFileReader::ReadBatch(options.eventsPath);
     }
     if (options.japanese) {
         try {
@@ -128,6 +152,9 @@ int Run(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
+    // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
+    const float scale = host::SystemScaleFactor();
+    host::SetViewScaleFactor(scale);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
@@ -147,8 +174,6 @@ int Run(const std::vector<std::string>& arguments) {
         // The panel stays open: in the window, or headless until a stop signal.
         const bool stays = options.window || options.live || options.follow;
         if (stays) {
-            std::optional<app::FileFollower> follower;
-            if (options.follow) follower.emplace(options.eventsPath, loaded);
             app::LiveSession live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW
@@ -170,7 +195,7 @@ int Run(const std::vector<std::string>& arguments) {
         }
         if (!options.pngPath.empty()) {
             png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png, !options.window);
+            app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
         }
         if (!options.dumpOnExitPath.empty()) {
             app::OutputFile out(options.dumpOnExitPath, "the exit dump");
@@ -226,9 +251,6 @@ int main(int argc, char** argv) {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
-    } catch (const host::NoRendererError& e) {
-        // A build without a renderer (Windows) has everything but --png.
-        return Fail(kEnvironmentFailed, std::string("--png: ") + e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kEnvironmentFailed, "out of memory");
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/core/HostApi.h"
+#include "host/draw/DibSurface.h"
 #include "host/draw/Image.h"
 
 class Inkvane;
@@ -13,23 +14,23 @@ struct _cairo;
 
 namespace host {
 
-// Raised by the functions below in a build without a renderer: Windows, for which there is no
-// cairo or pango.
-class HOST_API NoRendererError : public std::runtime_error {
-public:
-    NoRendererError();
-};
-
-// Whether this build can turn drawing into pixels and read or write PNG files.
-HOST_API bool HasRenderer() noexcept;
-
 // Turns a context's display list into pixels: width by height pixels, each view unit scale
 // pixels wide, starting at the context's absolute (0, 0) on a transparent background. Each
 // operation is clipped to the clip recorded with it. Throws std::bad_alloc when memory runs out.
 HOST_API Image RenderToImage(const Inkvane& context, int width, int height, float scale = 1.0f);
 // Draws a context's display list into a cairo context, in its user space: what RenderToImage
-// draws, for a front end that has its own surface (a window's).
+// draws, for a front end that has its own surface (a window's). Cairo builds only.
 HOST_API void Paint(_cairo* cr, const Inkvane& context);
+
+// The scale a drawing that no window shows is made at: on Windows the system's DPI over 96 (its
+// "LogPixels" setting), what a window on the primary monitor would be given; 1 elsewhere, where
+// only a window knows its scale.
+HOST_API float SystemScaleFactor() noexcept;
+
+// Draws a context's display list into surface, cleared first to transparent, each view unit scale
+// pixels wide: what RenderToImage draws, for a window that copies the surface to the screen.
+// Windows builds only.
+HOST_API void Paint(DibSurface& surface, const Inkvane& context, float scale = 1.0f);
 
 // Writes image as a PNG file; throws std::runtime_error when it cannot.
 HOST_API void WritePNG(const Image& image, const std::string& path);

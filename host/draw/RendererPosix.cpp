@@ -58,10 +58,8 @@ struct OpPainter {
 
 }  // namespace
 
-NoRendererError::NoRendererError() : std::runtime_error("this build has no renderer") {}
-
-bool HasRenderer() noexcept {
-    return true;
+float SystemScaleFactor() noexcept {
+    return 1.0f;
 }
 
 Image RenderToImage(const Inkvane& context, int width, int height, float scale) {

@@ -218,9 +218,20 @@ host::InputResult UI_Node::UI_Key(const host::KeyEvent& event) {
     return child ? child->UI_Key(event) : host::InputResult::Ignored;
 }
 
+namespace {
+// The UI thread's alone, as every node is.
+float viewScaleFactor = 1.0f;
+}  // namespace
+
 float GetViewScaleFactor(const UI_NodeBase* node) {
     host::RecordCall("GetViewScaleFactor", [&] {
         return host::CallArgs{{"node", host::ObjectName(node)}};
     });
-    return 1.0f;
+    return viewScaleFactor;
 }
+
+namespace host {
+void SetViewScaleFactor(float scale) noexcept {
+    viewScaleFactor = scale;
+}
+}  // namespace host

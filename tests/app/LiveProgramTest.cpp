@@ -146,6 +146,59 @@ TEST_F(LiveProgramTest, FollowPrintsEachNewRowAndReportsBadLines) {
     EXPECT_EQ(Out().find("no line feed yet"), Out().rfind("no line feed yet"));
 }
 
+// A damaged file followed from the start: its good lines are rows, each bad one is named, and a
+// last line without its line feed waits for it.
+TEST_F(LiveProgramTest, FollowReadsADamagedFileAndHoldsItsUnfinishedLastLine) {
+    const fs::path file = dir / "events.jsonl";
+    std::ofstream(file) << R"({"type": 1, "text": "good"})"
+                           "\n{broken\n"
+                        << R"({"type": 3, "text": "also good"})"
+                           "\n"
+                        << R"({"type": 2, "text": "half)";
+    Start({"--events", file.string(), "--follow"});
+    ASSERT_TRUE(Eventually([&] { return Out().find("also good") != std::string::npos; })) << Err();
+    EXPECT_NE(Err().find("nelvara-host: " + file.string() + ":2:"), std::string::npos) << Err();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Out().find("half"), std::string::npos);
+    std::ofstream(file, std::ios::app) << "\"}\n";
+    ASSERT_TRUE(Eventually([&] { return Out().find("half") != std::string::npos; })) << Err();
+    ASSERT_EQ(Stop(SIGTERM), 0) << Err();
+    EXPECT_EQ(Out().find("{broken"), std::string::npos);
+}
+
+// Following a log that does not exist yet, and is then rotated: the program says it waits, shows
+// the file from its start, and loses none of the lines written to the old file after its
+// rename, nor those of the new one.
+TEST_F(LiveProgramTest, FollowWaitsForTheFileAndKeepsEveryLineOfARotation) {
+    const fs::path file = dir / "events.jsonl";
+    const fs::path dump = dir / "exit.json";
+    Start({"--events", file.string(), "--follow", "--dump-on-exit", dump.string()});
+    ASSERT_TRUE(Eventually([&] { return Err().find("waiting") != std::string::npos; }));
+    EXPECT_EQ(Err(), "nelvara-host: waiting for " + file.string() + " to appear\n");
+    {
+        std::ofstream logger(file, std::ios::binary);
+        logger << R"({"type": 1, "text": "first"})"
+                  "\n"
+               << std::flush;
+        ASSERT_TRUE(Eventually([&] { return Out().find("first") != std::string::npos; })) << Err();
+        fs::rename(file, dir / "events.jsonl.1");
+        logger << R"({"type": 2, "text": "old file after rename"})"
+                  "\n"
+               << std::flush;
+        std::ofstream(file) << R"({"type": 3, "text": "new file"})"
+                               "\n";
+        std::this_thread::sleep_for(200ms);
+        logger << R"({"type": 2, "text": "old file later"})"
+                  "\n";
+    }
+    for (const char* text : {"old file after rename", "new file", "old file later"}) {
+        ASSERT_TRUE(Eventually([&] { return Out().find(text) != std::string::npos; })) << text;
+    }
+    ASSERT_EQ(Stop(SIGINT), 0) << Err();
+    const json document = json::parse(ReadFile(dump));
+    EXPECT_EQ(document["list"]["rows"].size(), 4u) << Out();
+}
+
 TEST_F(LiveProgramTest, WindowWithoutADisplayFailsAtOnceNamingIt) {
     struct Case {
         std::vector<std::string> environment;

@@ -1,9 +1,13 @@
 // Live sessions: simulated plug-ins reporting from their threads, and the host's paced pump.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -11,6 +15,7 @@
 #include "app/HostSession.h"
 #include "app/InputError.h"
 #include "app/LivePlugins.h"
+#include "app/LiveSession.h"
 #include "app/PacedPump.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
@@ -114,3 +119,39 @@ TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
 }
 
 }  // namespace
+
+// A followed file's change is seen on the next turn where the system notifies (at once after the
+// write, with no poll due); its rows arrive with the pump, its bad lines are named and counted.
+TEST(LiveSessionTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("nelvara-live-session-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "events.jsonl";
+    std::ofstream(file) << "{\"type\": 1, \"text\": \"loaded\"}\n";
+    {
+        app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+        session.OpenPanel();
+        std::ostringstream errors;
+        app::FileFollower follower(file.string());
+        follower.Poll();
+        app::LiveSession live(session, std::nullopt, std::move(follower), errors);
+        live.Tick();
+        EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 0u);
+        std::ofstream(file, std::ios::app) << "{\"type\": 2, \"text\": \"new\"}\nbad\n";
+        const bool notified = live.Tick();
+        if (!notified) {
+            // Where nothing notifies, the next slow poll brings it.
+            std::this_thread::sleep_for(app::FileFollower::kPollInterval);
+            EXPECT_TRUE(live.Tick());
+        }
+        EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 1u);
+        EXPECT_EQ(errors.str().rfind("nelvara-host: " + file.string() + ":3:", 0), 0u)
+            << errors.str();
+        EXPECT_EQ(live.SkippedLines(), 1u);
+        live.Finish();
+    }
+    host::EventBuffer::Instance().Clear();
+    host::UIQueue::Instance().Discard();
+    fs::remove_all(dir);
+}

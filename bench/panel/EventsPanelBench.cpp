@@ -50,6 +50,7 @@
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
 #include "tests/panel/EventsViewTestHelper.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ void ScrollPaint(benchmark::State& state, std::size_t n, bool toPixels) {
         if (top + 2 * page >= n) step = -page;
         if (top < static_cast<std::size_t>(page)) step = page;
         const auto t0 = Clock::now();
-        host::TreeDriver::ScrollBy(*panel.tree, step);
+        tree_input::ScrollBy(*panel.tree, step);
         Paint(panel, toPixels);
         state.SetIterationTime(Seconds(t0, Clock::now()));
     }
@@ -655,7 +656,7 @@ int LiveScroll(std::size_t n) {
                 const std::size_t rows = host::TreeDriver::RowCount(*panel.tree);
                 if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
                 if (top < static_cast<std::size_t>(kWheelRows)) step = kWheelRows;
-                host::TreeDriver::ScrollBy(*panel.tree, step);
+                tree_input::ScrollBy(*panel.tree, step);
                 Paint(panel, true);
                 latencies.push_back(Seconds(nextStep, Clock::now()));
                 nextStep += kWheelInterval;

@@ -4,9 +4,8 @@
 
 #include "app/HostSession.h"
 #include "app/InputError.h"
+#include "app/PanelCommands.h"
 #include "host/toolkit/TreeDriver.h"
-#include "host/ui/TextButton.h"
-#include "host/ui/TextPopup.h"
 
 namespace app {
 
@@ -15,7 +14,7 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
 }
 
 void ActionRunner::Run(const Action& action) {
-    UI_MultiColumnTree* tree = session.Tree();
+    WorkspaceFrame& frame = session.Frame();
     switch (action.kind) {
         case Action::Kind::Report: {
             SDKErrors::Event event = action.report.event;
@@ -28,36 +27,28 @@ void ActionRunner::Run(const Action& action) {
         }
         case Action::Kind::Select:
             CheckRows(action);
-            host::TreeDriver::ClickRow(*tree, action.rows.front(), Flags<unsigned char>());
+            // Rows are addressed, not pointed at: a row out of view is selected where it is.
+            frame.Dispatch(host::PointerEvent::PressRow(action.rows.front(), {}));
             for (std::size_t k = 1; k < action.rows.size(); ++k) {
-                host::TreeDriver::ClickRow(*tree, action.rows[k],
-                                           Flags<unsigned char>(kModifierControl));
+                frame.Dispatch(host::PointerEvent::PressRow(
+                    action.rows[k], Flags<unsigned char>(kModifierControl)));
             }
             break;
         case Action::Kind::DoubleClick:
             CheckRows(action);
-            host::TreeDriver::DoubleClickRow(*tree, action.rows.front(), PointT<float>{},
-                                             Flags<unsigned char>());
+            frame.Dispatch(host::PointerEvent::PressRow(action.rows.front(), {}, 2));
             break;
         case Action::Kind::ClickDetails:
-        case Action::Kind::ClickClear: {
-            TextButton* button = session.FindButton(action.kind == Action::Kind::ClickDetails
-                                                        ? kDetailsButtonCommand
-                                                        : kClearAllButtonCommand);
-            if (!button || !button->IsShown()) {
-                warn("--do " + action.text + ": the panel shows no such button; nothing happens");
-            } else if (!button->IsEnabled()) {
-                warn("--do " + action.text + ": the button is disabled; nothing happens");
-            } else {
-                button->Click();
-            }
+            Click(action, kEventsDetailsCommand);
             break;
-        }
+        case Action::Kind::ClickClear:
+            Click(action, kEventsClearAllCommand);
+            break;
         case Action::Kind::Filter:
             Choose(action);
             break;
         case Action::Kind::Scroll:
-            if (tree) host::TreeDriver::ScrollBy(*tree, action.scrollRows);
+            frame.Dispatch(host::WheelEvent::ByRows(action.scrollRows));
             break;
         case Action::Kind::Resize:
             session.Frame().Resize(action.width, action.height);
@@ -78,36 +69,40 @@ void ActionRunner::CheckRows(const Action& action) const {
     }
 }
 
-void ActionRunner::Choose(const Action& action) {
-    TextPopup* popup = session.FindPopup();
-    if (!popup || !popup->IsShown()) {
-        warn("--do " + action.text +
-             ": this edition has no filter row (it is in edition 13); nothing happens");
-        return;
+void ActionRunner::Click(const Action& action, int commandID) {
+    switch (session.Frame().ClickCommand(commandID)) {
+        case ViewBase::CommandClick::NotCarried:
+            warn("--do " + action.text + ": the panel shows no such button; nothing happens");
+            break;
+        case ViewBase::CommandClick::Disabled:
+            warn("--do " + action.text + ": the button is disabled; nothing happens");
+            break;
+        case ViewBase::CommandClick::Done:
+            break;
     }
-    int command = kShowAllItemCommand;
+}
+
+void ActionRunner::Choose(const Action& action) {
+    int command = kEventsShowAllCommand;
     switch (action.filter) {
         case Action::Filter::All:
-            command = kShowAllItemCommand;
+            command = kEventsShowAllCommand;
             break;
         case Action::Filter::Information:
-            command = kInformationItemCommand;
+            command = kEventsShowInformationCommand;
             break;
         case Action::Filter::Warning:
-            command = kWarningItemCommand;
+            command = kEventsShowWarningsCommand;
             break;
         case Action::Filter::Error:
-            command = kErrorItemCommand;
+            command = kEventsShowErrorsCommand;
             break;
     }
-    const auto& items = popup->GetItems();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].commandID == command) {
-            popup->ChooseItem(i);
-            return;
-        }
+    // The items are the filter popup's own: only edition 13 shows one.
+    if (session.Frame().ClickCommand(command) == ViewBase::CommandClick::NotCarried) {
+        warn("--do " + action.text +
+             ": this edition has no filter row (it is in edition 13); nothing happens");
     }
-    warn("--do " + action.text + ": the filter popup has no such item; nothing happens");
 }
 
 }  // namespace app

@@ -10,19 +10,12 @@ namespace app {
 
 class HostSession;
 
-// The commands the panel's buttons and filter items carry, as the host sees them on its controls.
-inline constexpr int kClearAllButtonCommand = 15001;
-inline constexpr int kDetailsButtonCommand = 15002;
-inline constexpr int kShowAllItemCommand = 15003;
-inline constexpr int kInformationItemCommand = 15004;
-inline constexpr int kErrorItemCommand = 15005;
-inline constexpr int kWarningItemCommand = 15006;
-
 // Plays actions on the open panel as a user and the plug-ins would, each followed by the host's
-// pump, layout and paint. An action that cannot be carried out (a row beyond those shown)
-// throws InputError naming it; one that is valid but does nothing (a filter without the filter
-// row, a click on a disabled button) is passed to warn and skipped, as the same click would do
-// nothing in the host.
+// pump, layout and paint. Clicks, scrolls and the filter reach the panel as the host's input
+// events through its frame, as the window's do. An action that cannot be carried out (a row beyond
+// those shown) throws InputError naming it; one that is valid but does nothing (a filter without
+// the filter row, a click on a disabled button) is passed to warn and skipped, as the same click
+// would do nothing in the host.
 class ActionRunner {
 public:
     using Warn = std::function<void(const std::string&)>;
@@ -34,6 +27,7 @@ public:
 
 private:
     void CheckRows(const Action& action) const;
+    void Click(const Action& action, int commandID);
     void Choose(const Action& action);
 
     HostSession& session;

@@ -9,20 +9,8 @@
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
-#include "host/ui/TextButton.h"
-#include "host/ui/TextPopup.h"
 
 namespace app {
-namespace {
-
-void CollectViews(ViewBase* view, std::vector<ViewBase*>& views) {
-    for (ViewBase* sub : view->GetSubViews()) {
-        views.push_back(sub);
-        CollectViews(sub, views);
-    }
-}
-
-}  // namespace
 
 HostSession::HostSession(const std::string& modulePath, int width, int height)
     : library(modulePath) {
@@ -81,7 +69,7 @@ void HostSession::Settle() {
 }
 
 void HostSession::Repaint() {
-    lastPaint = &frame->LayoutAndPaint();
+    frame->LayoutAndPaint();
 }
 
 std::size_t HostSession::HeldEvents() {
@@ -117,37 +105,12 @@ PointT<float> HostSession::TreeOriginInFrame() const {
     return {static_cast<float>(base.x) + placed.left, static_cast<float>(base.y) + placed.top};
 }
 
-bool HostSession::HasView(const ViewBase* view) const {
-    if (!view) return false;
-    for (const ViewBase* own : Views()) {
-        if (own == view) return true;
-    }
-    return false;
-}
-
 UI_MultiColumnTree* HostSession::Tree() const {
     return host::TreeDriver::FindTree(frame->RootNode().get());
 }
 
 std::vector<ViewBase*> HostSession::Views() const {
-    std::vector<ViewBase*> views;
-    if (panel) CollectViews(panel, views);
-    return views;
-}
-
-TextButton* HostSession::FindButton(int commandID) const {
-    for (ViewBase* view : Views()) {
-        auto* button = dynamic_cast<TextButton*>(view);
-        if (button && button->GetCommandID() == commandID) return button;
-    }
-    return nullptr;
-}
-
-TextPopup* HostSession::FindPopup() const {
-    for (ViewBase* view : Views()) {
-        if (auto* popup = dynamic_cast<TextPopup*>(view)) return popup;
-    }
-    return nullptr;
+    return panel ? frame->PanelViews() : std::vector<ViewBase*>{};
 }
 
 }  // namespace app

@@ -13,8 +13,6 @@ class Handler;
 class Inkvane;
 class Module;
 class TabView;
-class TextButton;
-class TextPopup;
 class UI_MultiColumnTree;
 class ViewBase;
 namespace host {
@@ -52,20 +50,15 @@ public:
     WorkspaceFrame& Frame() noexcept { return *frame; }
     const WorkspaceFrame& Frame() const noexcept { return *frame; }
     TabView* Panel() const noexcept { return panel; }
-    // The context of the latest paint.
-    Inkvane& LastPaint() const noexcept { return *lastPaint; }
+    // The context of the latest paint, the host's own paints among input included.
+    Inkvane& LastPaint() const noexcept { return *frame->GetInkvane(); }
 
     // The panel's pieces as the host sees them, found afresh on each call; null when absent.
     UI_MultiColumnTree* Tree() const;
-    TextButton* FindButton(int commandID) const;
-    TextPopup* FindPopup() const;
     // The view that shows the tree: the event list.
     ViewBase* ListView() const;
     // The tree's top-left corner in the frame's coordinates; (0, 0) without a list.
     PointT<float> TreeOriginInFrame() const;
-    // Whether view is still one of the panel's views; a pointer kept across calls into the
-    // module is checked with this before it is followed.
-    bool HasView(const ViewBase* view) const;
     // Every view under the panel, parents before their subviews.
     std::vector<ViewBase*> Views() const;
 
@@ -76,7 +69,6 @@ private:
     std::unique_ptr<WorkspaceFrame> frame;
     std::unique_ptr<Handler> handler;
     TabView* panel = nullptr;
-    Inkvane* lastPaint = nullptr;
 };
 
 }  // namespace app

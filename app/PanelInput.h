@@ -1,29 +1,24 @@
 #pragma once
 
 #include "host/draw/Geometry.h"
-
-class TextButton;
-class TextPopup;
-class UI_MultiColumnTree;
-class ViewBase;
+#include "host/toolkit/UI_InputEvent.h"
 
 namespace app {
 
 class HostSession;
 
 // The keys the panel answers, whichever front end they come from.
-enum class PanelKey { Up, Down, PageUp, PageDown, Home, End, Enter, Escape, Tab, BackTab, Space };
+using PanelKey = host::InputKey;
 
 struct InputModifiers {
     bool shift = false;
     bool control = false;
 };
 
-// What a person does to the panel, in panel coordinates, turned into the host's clicks, keys,
-// scrolls and resizes on the open panel: the part of every interactive front end that is not
-// the window system's. Each call ends with a layout and paint; the queue is left to its pump.
-// The keyboard focus starts on the list and moves with Tab among the list, the enabled buttons
-// and the popup.
+// What a person does to the panel, in panel coordinates, handed to the host's frame as its own
+// input events: the part of every interactive front end that is not the window system's. The
+// frame and the controls decide what each press, key and wheel step does. Each call ends with a
+// layout and paint; the queue is left to its pump. The keyboard focus starts on the list.
 class PanelInput {
 public:
     explicit PanelInput(HostSession& session);
@@ -39,26 +34,11 @@ public:
     void Key(PanelKey key, InputModifiers modifiers);
     void Resize(int width, int height);
 
-    static constexpr long kWheelRows = 3;
-    static constexpr float kWheelColumnStep = 40.0f;
+    static constexpr long kWheelRows = host::WheelEvent::kRowsPerStep;
+    static constexpr float kWheelColumnStep = host::WheelEvent::kUnitsPerStep;
 
 private:
-    enum class Grab { None, Button, VerticalThumb, HorizontalThumb };
-
-    UI_MultiColumnTree* Tree() const;
-    // The tree's top-left corner in panel coordinates.
-    PointT<float> TreeOrigin() const;
-    // The deepest shown view under point that takes clicks (a button, the popup, the list).
-    ViewBase* ViewAt(PointT<float> point) const;
-    TextPopup* OpenPopup() const;
-    void PressList(PointT<float> point, InputModifiers modifiers, int clickCount);
-    void MoveFocus(bool forward);
-    bool Focusable(const ViewBase* view) const;
-
     HostSession& session;
-    Grab grab = Grab::None;
-    TextButton* grabbedButton = nullptr;  // checked against the panel's views before use
-    float grabOffset = 0;                 // from the thumb's start to where it was taken
 };
 
 }  // namespace app

@@ -97,7 +97,9 @@ std::size_t TablePrinter::PrintRows(HostSession& session, std::size_t first, con
     for (std::size_t i = first; i < total; ++i) {
         const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
         if (i < begin || i >= end) {
-            host::TreeDriver::ScrollToRow(*tree, i);
+            // Scrolled as a user would, to put row i at the top.
+            const auto top = static_cast<long>(host::TreeDriver::TopRow(*tree));
+            session.Frame().Dispatch(host::WheelEvent::ByRows(static_cast<long>(i) - top));
             session.Repaint();
         }
         const RowReader reader(session.LastPaint().GetSupplier());

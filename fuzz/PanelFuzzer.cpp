@@ -35,9 +35,10 @@ public:
     // Empty when the invariants hold, else what broke.
     std::string CheckInvariants(bool bufferSettled) const {
         const std::size_t n = view.events.size();
-        const bool expectSelected =
-            !view.events.empty() && view.selectedIndex < n && !view.events[view.selectedIndex].details.empty();
-        if (view.HasSelectedEvent() != expectSelected) return "HasSelectedEvent disagrees with the selection";
+        const bool expectSelected = !view.events.empty() && view.selectedIndex < n &&
+                                    !view.events[view.selectedIndex].details.empty();
+        if (view.HasSelectedEvent() != expectSelected)
+            return "HasSelectedEvent disagrees with the selection";
         if (!view.tree) return {};
 
         const UI_MultiColumnTree& tree = *view.tree;
@@ -47,15 +48,20 @@ public:
                    std::to_string(view.rowEventIndex.size());
         }
         std::size_t shown = 0;
-        for (const auto& e : view.events) shown += view.typeFilter == 0 || e.type == view.typeFilter;
-        if (rows != shown) return "rows " + std::to_string(rows) + " for " + std::to_string(shown) + " shown events";
+        for (const auto& e : view.events)
+            shown += view.typeFilter == 0 || e.type == view.typeFilter;
+        if (rows != shown)
+            return "rows " + std::to_string(rows) + " for " + std::to_string(shown) +
+                   " shown events";
         std::size_t previous = 0;
         for (std::size_t k = 0; k < rows; ++k) {
             const auto found = view.rowEventIndex.find(host::TreeDriver::RowAt(tree, k));
-            if (found == view.rowEventIndex.end()) return "row " + std::to_string(k) + " not mapped";
+            if (found == view.rowEventIndex.end())
+                return "row " + std::to_string(k) + " not mapped";
             const std::size_t index = found->second;
             if (index >= n) return "row " + std::to_string(k) + " maps past the copy";
-            if (k > 0 && index <= previous) return "rows out of event order at " + std::to_string(k);
+            if (k > 0 && index <= previous)
+                return "rows out of event order at " + std::to_string(k);
             if (view.typeFilter != 0 && view.events[index].type != view.typeFilter) {
                 return "row " + std::to_string(k) + " shows a filtered event";
             }
@@ -69,7 +75,8 @@ public:
         const long long records = static_cast<long long>(std::min<std::size_t>(n, INT_MAX));
         long long height = static_cast<long long>(static_cast<int>(tree.GetRowHeight())) *
                            (records > 2 ? records : 2);
-        if (auto header = tree.GetHeaderRow()) height += static_cast<int>(header->GetDesiredHeight());
+        if (auto header = tree.GetHeaderRow())
+            height += static_cast<int>(header->GetDesiredHeight());
         if (height > INT_MAX) height = INT_MAX;
         if (const_cast<EventsTextView&>(view).GetPreferredHeight() != height) {
             return "preferred height does not follow the copy's " + std::to_string(n) + " events";
@@ -112,20 +119,29 @@ enum Operation : std::uint8_t {
     kDestroyPanel,
     kCreateTabView,
     kDestroyHandler,
+    kPointer,
+    kKey,
     kOperationCount
 };
 
 boost::posix_time::ptime ConsumeTime(FuzzedDataProvider& data) {
     using namespace boost::posix_time;
     switch (data.ConsumeIntegralInRange(0, 6)) {
-        case 0: return ptime(boost::date_time::not_a_date_time);
-        case 1: return ptime(boost::date_time::pos_infin);
-        case 2: return ptime(boost::date_time::neg_infin);
-        case 3: return ptime(boost::date_time::min_date_time);
-        case 4: return ptime(boost::date_time::max_date_time);
-        case 5: return ptime(boost::gregorian::date(2000, 1, 1)) +
-                       microseconds(data.ConsumeIntegralInRange<std::int64_t>(-(1LL << 50), 1LL << 50));
-        default: return ptime(boost::gregorian::date(2024, 2, 29), time_duration(23, 59, 59));
+        case 0:
+            return ptime(boost::date_time::not_a_date_time);
+        case 1:
+            return ptime(boost::date_time::pos_infin);
+        case 2:
+            return ptime(boost::date_time::neg_infin);
+        case 3:
+            return ptime(boost::date_time::min_date_time);
+        case 4:
+            return ptime(boost::date_time::max_date_time);
+        case 5:
+            return ptime(boost::gregorian::date(2000, 1, 1)) +
+                   microseconds(data.ConsumeIntegralInRange<std::int64_t>(-(1LL << 50), 1LL << 50));
+        default:
+            return ptime(boost::gregorian::date(2024, 2, 29), time_duration(23, 59, 59));
     }
 }
 
@@ -133,10 +149,12 @@ boost::posix_time::ptime ConsumeTime(FuzzedDataProvider& data) {
 UString ConsumeText(FuzzedDataProvider& data) {
     UString text;
     switch (data.ConsumeIntegralInRange(0, 3)) {
-        case 0: return text;
-        case 1: text.assign(data.ConsumeIntegralInRange<std::size_t>(100, 1500),
-                            static_cast<char16_t>(data.ConsumeIntegralInRange(0x20, 0x7e)));
-                return text;
+        case 0:
+            return text;
+        case 1:
+            text.assign(data.ConsumeIntegralInRange<std::size_t>(100, 1500),
+                        static_cast<char16_t>(data.ConsumeIntegralInRange(0x20, 0x7e)));
+            return text;
         default: {
             const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(1, 40);
             for (std::size_t i = 0; i < length && data.remaining_bytes() > 0; ++i) {
@@ -215,12 +233,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 for (int i = 0; i < copies; ++i) buffer.Report(e);
                 break;
             }
-            case kClearBuffer: buffer.Clear(); break;
-            case kPump: queue.Pump(); break;
+            case kClearBuffer:
+                buffer.Clear();
+                break;
+            case kPump:
+                queue.Pump();
+                break;
             case kChooseFilter:
                 if (s.panel) {
-                    Nelvara::EventsViewTestHelper::FilterPopup(*s.panel)
-                        .ChooseItem(data.ConsumeIntegralInRange<std::size_t>(0, 4));
+                    Nelvara::EventsViewTestHelper::FilterPopup(*s.panel).ChooseItem(
+                        data.ConsumeIntegralInRange<std::size_t>(0, 4));
                 }
                 break;
             case kFilterCommand:
@@ -232,43 +254,83 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case kClickRow:
                 if (auto* tree = s.Tree()) {
                     const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    host::TreeDriver::ClickRow(*tree, data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                                               Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3)));
+                    s.frame.Dispatch(host::PointerEvent::PressRow(
+                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                        Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3))));
                 }
                 break;
             case kDoubleClickRow:
                 if (auto* tree = s.Tree()) {
                     const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    host::TreeDriver::DoubleClickRow(*tree, data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                                                     {1.0f, 1.0f}, Flags<unsigned char>(0));
+                    s.frame.Dispatch(host::PointerEvent::PressRow(
+                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                        Flags<unsigned char>(0), 2, {1.0f, 1.0f}));
                 }
                 break;
             case kPressButton:
-                if (s.panel) Nelvara::EventsViewTestHelper::Button(*s.panel, data.ConsumeBool()).Click();
+                if (s.panel) {
+                    s.frame.ClickCommand(
+                        Nelvara::EventsViewTestHelper::Button(*s.panel, data.ConsumeBool())
+                            .GetCommandID());
+                }
+                break;
+            case kPointer: {
+                using Kind = host::PointerEvent::Kind;
+                const PointT<float> at{data.ConsumeFloatingPointInRange(-20.0f, 1000.0f),
+                                       data.ConsumeFloatingPointInRange(-20.0f, 400.0f)};
+                switch (data.ConsumeIntegralInRange(0, 2)) {
+                    case 0:
+                        s.frame.Dispatch(host::PointerEvent::Press(
+                            at, Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3)),
+                            data.ConsumeIntegralInRange(1, 2)));
+                        break;
+                    case 1:
+                        s.frame.Dispatch(host::PointerEvent{Kind::Motion, at, {}, 1, {}});
+                        break;
+                    default:
+                        s.frame.Dispatch(host::PointerEvent{Kind::Release, at, {}, 1, {}});
+                        break;
+                }
+                break;
+            }
+            case kKey:
+                s.frame.Dispatch(
+                    host::KeyEvent{static_cast<host::InputKey>(data.ConsumeIntegralInRange(0, 10)),
+                                   Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3))});
                 break;
             case kResize:
-                s.frame.Resize(data.ConsumeIntegralInRange(-50, 3000), data.ConsumeIntegralInRange(-50, 3000));
+                s.frame.Resize(data.ConsumeIntegralInRange(-50, 3000),
+                               data.ConsumeIntegralInRange(-50, 3000));
                 break;
             case kScroll:
                 if (auto* tree = s.Tree()) {
                     if (data.ConsumeBool()) {
-                        host::TreeDriver::ScrollBy(*tree, data.ConsumeIntegral<std::int16_t>());
+                        s.frame.Dispatch(
+                            host::WheelEvent::ByRows(data.ConsumeIntegral<std::int16_t>()));
                     } else {
-                        host::TreeDriver::ScrollToRow(*tree, data.ConsumeIntegral<std::uint16_t>());
+                        // To a row: by as many rows as lie between it and the top row.
+                        const long to = data.ConsumeIntegral<std::uint16_t>();
+                        const auto top = static_cast<long>(host::TreeDriver::TopRow(*tree));
+                        s.frame.Dispatch(host::WheelEvent::ByRows(to - top));
                     }
                 }
                 break;
-            case kPaint: s.frame.LayoutAndPaint(); break;
+            case kPaint:
+                s.frame.LayoutAndPaint();
+                break;
             case kDestroyPanel:
                 if (s.panel) s.panel->Destroy();
                 break;
-            case kCreateTabView: s.OpenPanel(); break;
+            case kCreateTabView:
+                s.OpenPanel();
+                break;
             case kDestroyHandler:
                 delete s.handler;
                 s.handler = nullptr;
                 s.panel = nullptr;
                 break;
-            default: break;
+            default:
+                break;
         }
         if (s.panel) {
             const std::string broken =

@@ -56,6 +56,7 @@
 #include "panel/EventsCommands.h"
 #include "panel/EventsView.h"
 #include "tests/panel/EventsViewTestHelper.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ void ScrollPaint(benchmark::State& state, std::size_t n, bool toPixels) {
         if (top + 2 * page >= n) step = -page;
         if (top < static_cast<std::size_t>(page)) step = page;
         const auto t0 = Clock::now();
-        host::TreeDriver::ScrollBy(*panel.tree, step);
+        tree_input::ScrollBy(*panel.tree, step);
         Paint(panel, toPixels);
         state.SetIterationTime(Seconds(t0, Clock::now()));
     }
@@ -632,7 +633,7 @@ int LiveLoop(std::size_t n, bool wheel) {
     constexpr long kWheelRows = 3;
     Panel& panel = Panel::Get();
     panel.Hold(n);
-    host::TreeDriver::ScrollToRow(*panel.tree, host::TreeDriver::RowCount(*panel.tree));
+    tree_input::ScrollToRow(*panel.tree, host::TreeDriver::RowCount(*panel.tree));
     Paint(panel, true);
 
     // One rebuild and the paint after it, before any report: the bound both figures are over.
@@ -681,7 +682,7 @@ int LiveLoop(std::size_t n, bool wheel) {
                 const std::size_t rows = host::TreeDriver::RowCount(*panel.tree);
                 if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
                 if (top < static_cast<std::size_t>(kWheelRows)) step = kWheelRows;
-                host::TreeDriver::ScrollBy(*panel.tree, step);
+                tree_input::ScrollBy(*panel.tree, step);
                 Paint(panel, true);
                 latencies.push_back(Seconds(nextStep, Clock::now()));
                 pump.NoteInput();

@@ -4,6 +4,7 @@
 
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void BM_ScrollPageThroughMillionRows(benchmark::State& state) {
     for (auto _ : state) {
         if (host::TreeDriver::TopRow(*tree) + 80 >= kRows) step = -40;
         if (host::TreeDriver::TopRow(*tree) < 40) step = 40;
-        host::TreeDriver::ScrollBy(*tree, step);
+        tree_input::ScrollBy(*tree, step);
     }
     benchmark::DoNotOptimize(filled);
 }

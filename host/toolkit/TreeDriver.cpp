@@ -2,35 +2,6 @@
 
 namespace host {
 
-void TreeDriver::ScrollBy(UI_MultiColumnTree& tree, long rows) {
-    std::size_t top = tree.topRow;
-    if (rows < 0) {
-        const auto up = static_cast<std::size_t>(-rows);
-        top = up > top ? 0 : top - up;
-    } else {
-        top += static_cast<std::size_t>(rows);
-    }
-    tree.ScrollTo(top);
-}
-
-void TreeDriver::ScrollToRow(UI_MultiColumnTree& tree, std::size_t index) {
-    tree.ScrollTo(index);
-}
-
-void TreeDriver::ClickRow(UI_MultiColumnTree& tree, std::size_t index,
-                          Flags<unsigned char> modifiers) {
-    tree.Click(index, modifiers);
-}
-
-void TreeDriver::DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
-                                Flags<unsigned char> modifiers) {
-    tree.DoubleClick(index, point, modifiers);
-}
-
-void TreeDriver::ScrollXBy(UI_MultiColumnTree& tree, float dx) {
-    tree.ScrollXTo(tree.scrollX + dx);
-}
-
 float TreeDriver::ScrollX(const UI_MultiColumnTree& tree) noexcept {
     return tree.scrollX;
 }
@@ -39,24 +10,12 @@ UI_MultiColumnTree::Scrollbars TreeDriver::Scrollbars(const UI_MultiColumnTree& 
     return tree.GetScrollbars();
 }
 
-void TreeDriver::DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position) {
-    tree.DragThumbTo(vertical, position);
-}
-
 long TreeDriver::RowAtPoint(const UI_MultiColumnTree& tree, PointT<float> point) noexcept {
     return tree.RowAtPoint(point);
 }
 
 RectF TreeDriver::RowRect(const UI_MultiColumnTree& tree, std::size_t index) noexcept {
     return tree.RowRect(index);
-}
-
-void TreeDriver::MoveCursor(UI_MultiColumnTree& tree, UI_MultiColumnTree::Move move, bool extend) {
-    tree.MoveCursor(move, extend);
-}
-
-void TreeDriver::Activate(UI_MultiColumnTree& tree) {
-    tree.ActivateCursor();
 }
 
 UI_MultiColumnTree* TreeDriver::FindTree(UI_NodeBase* node) noexcept {
@@ -110,13 +69,6 @@ bool TreeDriver::IsSelected(const UI_MultiColumnTreeRow& row) noexcept {
 
 bool TreeDriver::HasSelection(const UI_MultiColumnTree& tree) noexcept {
     return !tree.selected.empty();
-}
-
-void TreeDriver::ClearSelection(UI_MultiColumnTree& tree) {
-    tree.hasAnchor = false;
-    if (tree.selected.empty()) return;
-    tree.ClearSelection();
-    tree.ReportSelection();
 }
 
 std::vector<float> TreeDriver::ColumnWidths(const UI_MultiColumnTree& tree) {

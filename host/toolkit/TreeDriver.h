@@ -10,38 +10,17 @@
 
 namespace host {
 
-// The host's hand on a multi-column tree: the user's scrolling and clicks, and what the host
-// program and tests read back. None of it is recorded as a module call.
+// What the host program's dump and the tests read back from a multi-column tree; the tree's
+// input goes through its own hooks. None of it is recorded as a module call.
 class HOST_API TreeDriver {
 public:
-    // Scrolls by whole rows (negative is up), clamped so the last row can just be seen.
-    static void ScrollBy(UI_MultiColumnTree& tree, long rows);
-    // Puts row index at the top of the viewport, as far as the clamp allows.
-    static void ScrollToRow(UI_MultiColumnTree& tree, std::size_t index);
-    // A click on row index; Control toggles, Shift extends from the anchor. A row index past
-    // the last row is a click below the rows.
-    static void ClickRow(UI_MultiColumnTree& tree, std::size_t index,
-                         Flags<unsigned char> modifiers);
-    static void DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point,
-                               Flags<unsigned char> modifiers);
-    // Scrolls sideways by view units (negative is left), clamped to the columns' width.
-    static void ScrollXBy(UI_MultiColumnTree& tree, float dx);
     static float ScrollX(const UI_MultiColumnTree& tree) noexcept;
     static UI_MultiColumnTree::Scrollbars Scrollbars(const UI_MultiColumnTree& tree) noexcept;
-    // Drags a scrollbar's thumb so that it starts at position along its track.
-    static void DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position);
     // The row under a point in the tree's coordinates; RowCount for the space below the rows,
     // -1 for the header, a scrollbar or outside.
     static long RowAtPoint(const UI_MultiColumnTree& tree, PointT<float> point) noexcept;
     // A row's whole rectangle in the tree's coordinates, as wide as the rows' viewport.
     static RectF RowRect(const UI_MultiColumnTree& tree, std::size_t index) noexcept;
-    // The keyboard: moves the current row, selecting it (with extend, the range from the anchor)
-    // and scrolling it into view; Activate is Enter, a double click on the current row when it is
-    // selected.
-    static void MoveCursor(UI_MultiColumnTree& tree, UI_MultiColumnTree::Move move, bool extend);
-    // Escape on the list: the selection is dropped, and reported when there was one.
-    static void ClearSelection(UI_MultiColumnTree& tree);
-    static void Activate(UI_MultiColumnTree& tree);
 
     // The first tree at or under node, depth first; null when there is none.
     static UI_MultiColumnTree* FindTree(UI_NodeBase* node) noexcept;

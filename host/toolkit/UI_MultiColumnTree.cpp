@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
@@ -372,6 +373,124 @@ void UI_MultiColumnTree::ScrollTo(std::size_t top) {
     topRow = ClampTopRow(top);
     followEnd = !rows.Empty() && topRow >= MaxTopRow();
     Arrange();
+}
+
+void UI_MultiColumnTree::ScrollRows(long count) {
+    std::size_t top = topRow;
+    if (count < 0) {
+        const auto up = static_cast<std::size_t>(-count);
+        top = up > top ? 0 : top - up;
+    } else {
+        top += static_cast<std::size_t>(count);
+    }
+    ScrollTo(top);
+}
+
+host::InputResult UI_MultiColumnTree::UI_Pointer(const host::PointerEvent& event) {
+    using Kind = host::PointerEvent::Kind;
+    if (event.kind == Kind::Press) {
+        if (!event.row) return PressAt(event);
+        PressRow(*event.row, event.point, event.modifiers, event.clickCount);
+        return host::InputResult::Taken;
+    }
+    if (drag == Drag::None) return host::InputResult::Ignored;
+    if (drag == Drag::Vertical) {
+        DragThumbTo(true, event.point.y - dragOffset);
+    } else {
+        DragThumbTo(false, event.point.x - dragOffset);
+    }
+    if (event.kind == Kind::Release) drag = Drag::None;
+    return host::InputResult::Taken;
+}
+
+host::InputResult UI_MultiColumnTree::PressAt(const host::PointerEvent& event) {
+    const PointT<float> point = event.point;
+    const Scrollbars bars = GetScrollbars();
+    if (bars.vertical && bars.verticalTrack.Contains(point)) {
+        if (bars.verticalThumb.Contains(point)) {
+            drag = Drag::Vertical;
+            dragOffset = point.y - bars.verticalThumb.top;
+            return host::InputResult::Grab;
+        }
+        // A click on the track pages towards it.
+        const auto page = rowHeight > 0 ? static_cast<long>(Viewport().Height() / rowHeight) : 0;
+        ScrollRows(point.y < bars.verticalThumb.top ? -page : page);
+        return host::InputResult::Taken;
+    }
+    if (bars.horizontal && bars.horizontalTrack.Contains(point)) {
+        if (bars.horizontalThumb.Contains(point)) {
+            drag = Drag::Horizontal;
+            dragOffset = point.x - bars.horizontalThumb.left;
+            return host::InputResult::Grab;
+        }
+        const float page = Viewport().Width();
+        ScrollXTo(scrollX + (point.x < bars.horizontalThumb.left ? -page : page));
+        return host::InputResult::Taken;
+    }
+    const long row = RowAtPoint(point);
+    if (row < 0) return host::InputResult::Ignored;
+    PressRow(static_cast<std::size_t>(row), point, event.modifiers, event.clickCount);
+    return host::InputResult::Taken;
+}
+
+void UI_MultiColumnTree::PressRow(std::size_t index, PointT<float> point,
+                                  Flags<unsigned char> modifiers, int clickCount) {
+    if (clickCount >= 2 && index < rows.Size()) {
+        DoubleClick(index, point, modifiers);
+    } else {
+        Click(index, modifiers);
+    }
+}
+
+host::InputResult UI_MultiColumnTree::UI_Wheel(const host::WheelEvent& event) {
+    if (event.exact) {
+        if (event.rows != 0 || event.units == 0) ScrollRows(event.rows);
+        if (event.units != 0) ScrollXTo(scrollX + event.units);
+        return host::InputResult::Taken;
+    }
+    float dx = event.dx;
+    float dy = event.dy;
+    if (event.modifiers.Has(kModifierShift) && dx == 0) std::swap(dx, dy);
+    if (dy != 0) ScrollRows(static_cast<long>(dy * host::WheelEvent::kRowsPerStep));
+    if (dx != 0) ScrollXTo(scrollX + dx * host::WheelEvent::kUnitsPerStep);
+    return host::InputResult::Taken;
+}
+
+host::InputResult UI_MultiColumnTree::UI_Key(const host::KeyEvent& event) {
+    using Key = host::InputKey;
+    const bool extend = event.modifiers.Has(kModifierShift);
+    switch (event.key) {
+        case Key::Up:
+            MoveCursor(Move::Up, extend);
+            break;
+        case Key::Down:
+            MoveCursor(Move::Down, extend);
+            break;
+        case Key::PageUp:
+            MoveCursor(Move::PageUp, extend);
+            break;
+        case Key::PageDown:
+            MoveCursor(Move::PageDown, extend);
+            break;
+        case Key::Home:
+            MoveCursor(Move::Home, extend);
+            break;
+        case Key::End:
+            MoveCursor(Move::End, extend);
+            break;
+        case Key::Enter:
+            ActivateCursor();
+            break;
+        case Key::Escape:
+            if (selected.empty()) return host::InputResult::Ignored;
+            ClearSelection();
+            hasAnchor = false;
+            ReportSelection();
+            break;
+        default:
+            return host::InputResult::Ignored;
+    }
+    return host::InputResult::Taken;
 }
 
 void UI_MultiColumnTree::ScrollXTo(float x) {

@@ -58,6 +58,14 @@ public:
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
     void UI_Layout() override;
+    // The tree takes its own input: a click selects its row (Control toggles it, Shift extends
+    // from the anchor, below the last row clears), a second click opens it, the scrollbars page
+    // and drag, the wheel scrolls, and the keys move the current row (Shift extends), open it
+    // (Enter) and clear the selection (Escape).
+    bool UI_TakesInput() const override { return true; }
+    host::InputResult UI_Pointer(const host::PointerEvent& event) override;
+    host::InputResult UI_Wheel(const host::WheelEvent& event) override;
+    host::InputResult UI_Key(const host::KeyEvent& event) override;
 
     static constexpr float kFirstColumnWidth = 40.0f;
     static constexpr float kColumnWidth = 100.0f;
@@ -110,7 +118,12 @@ private:
     void LeaveView(UI_MultiColumnTreeRow& row);
     void EnterView(UI_MultiColumnTreeRow& row);
     void ScrollTo(std::size_t top);
+    // Scrolls by whole rows (negative is up), clamped so the last row can just be seen.
+    void ScrollRows(long count);
     void ScrollXTo(float x);
+    host::InputResult PressAt(const host::PointerEvent& event);
+    void PressRow(std::size_t index, PointT<float> point, Flags<unsigned char> modifiers,
+                  int clickCount);
     // Moves the thumb of one bar so that it starts at position (y for the vertical bar, x for
     // the horizontal one), scrolling to match.
     void DragThumbTo(bool vertical, float position);
@@ -147,4 +160,8 @@ private:
     // Scrolled to the last row: the view stays at the end as rows are added, as a log view does.
     bool followEnd = false;
     RowRange inView;
+    // A scrollbar's thumb held by the pointer, and where along the thumb it was taken.
+    enum class Drag { None, Vertical, Horizontal };
+    Drag drag = Drag::None;
+    float dragOffset = 0;
 };

@@ -110,6 +110,18 @@ host::NodeDescription UI_NodeBase::DescribeForTesting() const {
     return {};
 }
 
+host::InputResult UI_NodeBase::UI_Pointer(const host::PointerEvent&) {
+    return host::InputResult::Ignored;
+}
+
+host::InputResult UI_NodeBase::UI_Wheel(const host::WheelEvent&) {
+    return host::InputResult::Ignored;
+}
+
+host::InputResult UI_NodeBase::UI_Key(const host::KeyEvent&) {
+    return host::InputResult::Ignored;
+}
+
 UI_Node::~UI_Node() {
     for (const auto& child : children) child->parent = nullptr;
 }
@@ -173,6 +185,37 @@ void UI_Node::DrawChildren(Inkvane* context) const {
 void UI_Node::UI_Layout() {
     const auto snapshot = children;
     for (const auto& child : snapshot) child->UI_Layout();
+}
+
+UI_NodeBase* UI_Node::InputChild() const noexcept {
+    for (const auto& child : children) {
+        if (child->UI_TakesInput()) return child.get();
+    }
+    return nullptr;
+}
+
+bool UI_Node::UI_TakesInput() const {
+    return InputChild() != nullptr;
+}
+
+host::InputResult UI_Node::UI_Pointer(const host::PointerEvent& event) {
+    UI_NodeBase* child = InputChild();
+    if (!child) return host::InputResult::Ignored;
+    if (event.row) return child->UI_Pointer(event);
+    // The child lies at its rectangle in this node's coordinates.
+    host::PointerEvent inChild = event;
+    inChild.point = {event.point.x - child->localRect.left, event.point.y - child->localRect.top};
+    return child->UI_Pointer(inChild);
+}
+
+host::InputResult UI_Node::UI_Wheel(const host::WheelEvent& event) {
+    UI_NodeBase* child = InputChild();
+    return child ? child->UI_Wheel(event) : host::InputResult::Ignored;
+}
+
+host::InputResult UI_Node::UI_Key(const host::KeyEvent& event) {
+    UI_NodeBase* child = InputChild();
+    return child ? child->UI_Key(event) : host::InputResult::Ignored;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "host/core/HostApi.h"
 #include "host/core/RefCounted.h"
 #include "host/draw/Geometry.h"
+#include "host/toolkit/UI_InputEvent.h"
 
 class Inkvane;
 class UI_MultiColumnTree;
@@ -54,6 +55,14 @@ public:
 
     virtual host::NodeDescription DescribeForTesting() const;
 
+    // Input, as a view hands it on to its nodes, in the node's own coordinates. A node that
+    // takes input gets its view's presses, wheel and keys, and makes the view one that can hold
+    // the keyboard focus.
+    virtual bool UI_TakesInput() const { return false; }
+    virtual host::InputResult UI_Pointer(const host::PointerEvent& event);
+    virtual host::InputResult UI_Wheel(const host::WheelEvent& event);
+    virtual host::InputResult UI_Key(const host::KeyEvent& event);
+
 protected:
     UI_NodeBase() = default;
     ~UI_NodeBase() override = default;
@@ -91,6 +100,11 @@ public:
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
     void UI_Layout() override;
+    // A group takes the input its first child that takes input takes.
+    bool UI_TakesInput() const override;
+    host::InputResult UI_Pointer(const host::PointerEvent& event) override;
+    host::InputResult UI_Wheel(const host::WheelEvent& event) override;
+    host::InputResult UI_Key(const host::KeyEvent& event) override;
 
 protected:
     ~UI_Node() override;
@@ -103,6 +117,8 @@ protected:
     void DetachChild(const UI_NodeBase* child) noexcept;
 
 private:
+    UI_NodeBase* InputChild() const noexcept;
+
     std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
 };
 

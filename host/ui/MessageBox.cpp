@@ -10,6 +10,16 @@ std::vector<host::MessageBoxRecord>& Shown() {
 }
 
 host::MessageBoxPresenter presenter = nullptr;
+int openBoxes = 0;
+
+// Counts a box as open while its presenter runs, even if the presenter throws.
+class OpenBox {
+public:
+    OpenBox() noexcept { ++openBoxes; }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+    ~OpenBox() { --openBoxes; }
+};
 
 }  // namespace
 
@@ -22,13 +32,25 @@ int MessageBoxW(const UString& text, const UString& caption, unsigned flags, int
     });
     const host::MessageBoxRecord box{caption, text, flags};
     Shown().push_back(box);
-    return presenter ? presenter(box, defaultResult) : defaultResult;
+    if (!presenter) return defaultResult;
+    const OpenBox open;
+    return presenter(box, defaultResult);
 }
 
 namespace host {
 
-std::vector<MessageBoxRecord> MessageBoxes() { return Shown(); }
-void ClearMessageBoxes() { Shown().clear(); }
-void SetMessageBoxPresenter(MessageBoxPresenter p) { presenter = p; }
+std::vector<MessageBoxRecord> MessageBoxes() {
+    return Shown();
+}
+
+bool IsMessageBoxOpen() noexcept {
+    return openBoxes > 0;
+}
+void ClearMessageBoxes() {
+    Shown().clear();
+}
+void SetMessageBoxPresenter(MessageBoxPresenter p) {
+    presenter = p;
+}
 
 }  // namespace host

@@ -23,6 +23,9 @@ struct MessageBoxRecord {
     unsigned flags = 0;
 };
 
+// Whether a presenter is showing a box now: the box is modal, so the panel takes no input.
+HOST_API bool IsMessageBoxOpen() noexcept;
+
 // Every message box shown since start (or since ClearMessageBoxes), in order.
 HOST_API std::vector<MessageBoxRecord> MessageBoxes();
 HOST_API void ClearMessageBoxes();

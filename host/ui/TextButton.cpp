@@ -60,6 +60,40 @@ bool TextButton::Click() {
     return GetCommander()->ObeyCommand(Command(commandID));
 }
 
+host::InputResult TextButton::HandlePointer(const host::PointerEvent& event) {
+    using Kind = host::PointerEvent::Kind;
+    if (event.row) return host::InputResult::Ignored;
+    switch (event.kind) {
+        case Kind::Press:
+            if (!enabled) return host::InputResult::Ignored;
+            SetPressed(true);
+            return host::InputResult::Grab;
+        case Kind::Motion:
+            SetPressed(ContainsInFrame(event.point));
+            return host::InputResult::Taken;
+        case Kind::Release: {
+            const bool inside = pressed && ContainsInFrame(event.point);
+            SetPressed(false);
+            return inside ? host::InputResult::Activate : host::InputResult::Taken;
+        }
+    }
+    return host::InputResult::Ignored;
+}
+
+host::InputResult TextButton::HandleKey(const host::KeyEvent& event) {
+    if (event.key != host::InputKey::Space && event.key != host::InputKey::Enter)
+        return host::InputResult::Ignored;
+    Click();
+    return host::InputResult::Taken;
+}
+
+ViewBase::CommandClick TextButton::ClickCommand(int id) {
+    if (id != commandID || !IsShown()) return CommandClick::NotCarried;
+    if (!enabled) return CommandClick::Disabled;
+    Click();
+    return CommandClick::Done;
+}
+
 void TextButton::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;
@@ -70,8 +104,8 @@ void TextButton::PaintSelf(DC& dc) {
     host::FontSpec font = UI_StaticText::DefaultFont();
     // The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it.
     if (option == kTextButtonOption_DefaultTextSize) font.size = host::UITextSize();
-    host::DrawControlText(*context, sunk ? face.Offset(1, 1) : face, text, font,
-                          enabled ? UI_StaticText::DefaultTextColor()
-                                  : host::ThemeColor(kColor_DisabledText),
-                          host::TextAlign::Center);
+    host::DrawControlText(
+        *context, sunk ? face.Offset(1, 1) : face, text, font,
+        enabled ? UI_StaticText::DefaultTextColor() : host::ThemeColor(kColor_DisabledText),
+        host::TextAlign::Center);
 }

@@ -32,6 +32,16 @@ public:
     void SetPressed(bool pressed);
     bool IsPressed() const noexcept { return pressed; }
 
+    // ViewBase: a press holds the button down while the pointer stays over it, and a release
+    // over it clicks it; Space and Enter click the focused button. A disabled button takes no
+    // focus and ignores the pointer.
+    bool TakesPointer() const override { return true; }
+    bool AcceptsFocus() const override { return enabled; }
+    host::InputResult HandlePointer(const host::PointerEvent& event) override;
+    host::InputResult HandleKey(const host::KeyEvent& event) override;
+    void Activate() override { Click(); }
+    CommandClick ClickCommand(int id) override;
+
 protected:
     // SubView:
     void PaintSelf(DC& dc) override;

@@ -166,6 +166,70 @@ bool TextPopup::ChooseItem(std::size_t index) {
     return GetCommander()->ObeyCommand(Command(items[index].commandID));
 }
 
+host::InputResult TextPopup::HandlePointer(const host::PointerEvent& event) {
+    if (event.row || event.kind != host::PointerEvent::Kind::Press)
+        return host::InputResult::Ignored;
+    OpenMenu();
+    return host::InputResult::Taken;
+}
+
+host::InputResult TextPopup::HandleKey(const host::KeyEvent& event) {
+    using Key = host::InputKey;
+    if (event.key != Key::Space && event.key != Key::Enter && event.key != Key::Down)
+        return host::InputResult::Ignored;
+    OpenMenu();
+    return host::InputResult::Taken;
+}
+
+ViewBase::CommandClick TextPopup::ClickCommand(int commandID) {
+    if (!IsShown()) return CommandClick::NotCarried;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].commandID == commandID) {
+            ChooseItem(i);
+            return CommandClick::Done;
+        }
+    }
+    return CommandClick::NotCarried;
+}
+
+void TextPopup::OverlayPointer(const host::PointerEvent& event, const Rect& frameArea) {
+    if (event.kind != host::PointerEvent::Kind::Press) return;
+    const int item = MenuItemAt(event.point, frameArea);
+    if (item >= 0) {
+        MoveHighlight(item - highlighted);
+        ChooseHighlighted();
+    } else {
+        CloseMenu();
+    }
+}
+
+void TextPopup::OverlayKey(const host::KeyEvent& event) {
+    using Key = host::InputKey;
+    switch (event.key) {
+        case Key::Up:
+            MoveHighlight(-1);
+            break;
+        case Key::Down:
+            MoveHighlight(1);
+            break;
+        case Key::Home:
+            HighlightEnd(false);
+            break;
+        case Key::End:
+            HighlightEnd(true);
+            break;
+        case Key::Enter:
+        case Key::Space:
+            ChooseHighlighted();
+            break;
+        case Key::Escape:
+            CloseMenu();
+            break;
+        default:
+            break;
+    }
+}
+
 void TextPopup::PaintSelf(DC& dc) {
     Inkvane* context = dc.GetInkvane();
     if (!context) return;

@@ -60,6 +60,18 @@ public:
     int GetVariant() const noexcept { return variant; }
     unsigned GetOption() const noexcept { return option; }
 
+    // ViewBase: a press opens the list, as Space, Enter and Down do on the focused popup. The
+    // open list takes the presses and keys: a press on an item chooses it, anywhere else closes
+    // the list; Up, Down, Home and End move the highlight, Enter and Space choose, Escape closes.
+    bool TakesPointer() const override { return true; }
+    bool AcceptsFocus() const override { return !items.empty(); }
+    host::InputResult HandlePointer(const host::PointerEvent& event) override;
+    host::InputResult HandleKey(const host::KeyEvent& event) override;
+    CommandClick ClickCommand(int commandID) override;
+    bool IsOverlayOpen() const override { return menuOpen; }
+    void OverlayPointer(const host::PointerEvent& event, const Rect& frameArea) override;
+    void OverlayKey(const host::KeyEvent& event) override;
+
 protected:
     // SubView:
     void PaintSelf(DC& dc) override;

@@ -7,7 +7,9 @@ ViewBase::~ViewBase() {
     for (ViewBase* view : subViews) view->superView = nullptr;
 }
 
-boost::intrusive_ptr<UI_SubView> ViewBase::GetNode() const noexcept { return node; }
+boost::intrusive_ptr<UI_SubView> ViewBase::GetNode() const noexcept {
+    return node;
+}
 
 PointT<int> ViewBase::OriginInFrame() const noexcept {
     PointT<int> origin;
@@ -17,6 +19,49 @@ PointT<int> ViewBase::OriginInFrame() const noexcept {
     }
     return origin;
 }
+
+bool ViewBase::ContainsInFrame(PointT<float> point) const noexcept {
+    const PointT<int> origin = OriginInFrame();
+    return RectF{static_cast<float>(origin.x), static_cast<float>(origin.y),
+                 static_cast<float>(origin.x + rect.Width()),
+                 static_cast<float>(origin.y + rect.Height())}
+        .Contains(point);
+}
+
+bool ViewBase::TakesPointer() const {
+    return node && node->OwnNodesTakeInput();
+}
+
+bool ViewBase::AcceptsFocus() const {
+    return TakesPointer();
+}
+
+host::InputResult ViewBase::HandlePointer(const host::PointerEvent& event) {
+    if (!node) return host::InputResult::Ignored;
+    if (event.row) return node->PassPointer(event);
+    // The view's node spans its parent's client area: its coordinates are the parent's.
+    const PointT<int> base = superView ? superView->OriginInFrame() : PointT<int>{};
+    host::PointerEvent inNode = event;
+    inNode.point = {event.point.x - static_cast<float>(base.x),
+                    event.point.y - static_cast<float>(base.y)};
+    return node->PassPointer(inNode);
+}
+
+host::InputResult ViewBase::HandleWheel(const host::WheelEvent& event) {
+    return node ? node->PassWheel(event) : host::InputResult::Ignored;
+}
+
+host::InputResult ViewBase::HandleKey(const host::KeyEvent& event) {
+    return node ? node->PassKey(event) : host::InputResult::Ignored;
+}
+
+ViewBase::CommandClick ViewBase::ClickCommand(int) {
+    return CommandClick::NotCarried;
+}
+
+void ViewBase::OverlayPointer(const host::PointerEvent&, const Rect&) {}
+
+void ViewBase::OverlayKey(const host::KeyEvent&) {}
 
 void ViewBase::AttachUI(ViewBase* parent, const boost::intrusive_ptr<host::ViewNode>& parentNode,
                         const Rect& parentClient, const Rect& bounds) {

@@ -36,6 +36,29 @@ public:
     bool NeedsRepaint() const noexcept { return needsRepaint; }
     // The view's top-left corner in the coordinates of the frame at the root of its tree.
     PointT<int> OriginInFrame() const noexcept;
+    // Whether a point in the frame's coordinates lies on the view.
+    bool ContainsInFrame(PointT<float> point) const noexcept;
+
+    // Input the frame routes to the view, points in the frame's coordinates. By default a view
+    // hands it to the first of its own toolkit nodes that takes input (a list, say), in that
+    // node's coordinates; a view without such a node takes none.
+    virtual bool TakesPointer() const;
+    virtual bool AcceptsFocus() const;
+    virtual host::InputResult HandlePointer(const host::PointerEvent& event);
+    virtual host::InputResult HandleWheel(const host::WheelEvent& event);
+    virtual host::InputResult HandleKey(const host::KeyEvent& event);
+    // Carries out the action a release answered with InputResult::Activate.
+    virtual void Activate() {}
+    // A click on the control that carries commandID, made without a pointer, as a script or an
+    // accessibility tool makes it. NotCarried when the view shows no such control.
+    enum class CommandClick { NotCarried, Disabled, Done };
+    virtual CommandClick ClickCommand(int commandID);
+
+    // A list or menu the view shows over the whole frame: while it is open it takes every press
+    // and key, in the frame's coordinates, and the wheel does nothing.
+    virtual bool IsOverlayOpen() const { return false; }
+    virtual void OverlayPointer(const host::PointerEvent& event, const Rect& frameArea);
+    virtual void OverlayKey(const host::KeyEvent& event);
 
 protected:
     // Puts the view under superView (null for a frame's tab view) with a new node in

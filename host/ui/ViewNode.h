@@ -25,9 +25,19 @@ public:
     // Takes child out of whatever node holds it.
     static void Detach(const boost::intrusive_ptr<ViewNode>& child) noexcept;
 
+    // The view's own input: what the nodes the view holds take, leaving out the nodes of its
+    // subviews, which take their input through their own views. Points are in this node's
+    // coordinates, those of the view's parent.
+    bool OwnNodesTakeInput() const { return UI_Node::UI_TakesInput(); }
+    InputResult PassPointer(const PointerEvent& event) { return UI_Node::UI_Pointer(event); }
+    InputResult PassWheel(const WheelEvent& event) { return UI_Node::UI_Wheel(event); }
+    InputResult PassKey(const KeyEvent& event) { return UI_Node::UI_Key(event); }
+
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
     NodeDescription DescribeForTesting() const override;
+    // Input reaches a view's node through its view only.
+    bool UI_TakesInput() const override { return false; }
 
 protected:
     ~ViewNode() override = default;

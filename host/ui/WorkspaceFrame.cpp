@@ -2,6 +2,7 @@
 
 #include "host/draw/ColorManager.h"
 #include "host/draw/DC.h"
+#include "host/ui/MessageBox.h"
 #include "host/ui/TabView.h"
 #include "host/ui/Workspace.h"
 
@@ -22,6 +23,13 @@ bool ShownUpTo(const ViewBase* view, const ViewBase* top) noexcept {
         if (!view->IsCreated() || !view->IsShown()) return false;
     }
     return true;
+}
+
+void CollectViews(ViewBase* view, std::vector<ViewBase*>& views) {
+    for (ViewBase* sub : view->GetSubViews()) {
+        views.push_back(sub);
+        CollectViews(sub, views);
+    }
 }
 
 }  // namespace
@@ -77,6 +85,119 @@ Inkvane& WorkspaceFrame::LayoutAndPaint() {
 ViewBase* WorkspaceFrame::GetFocusedView() const noexcept {
     if (!focused || !tabView || !IsUnder(tabView, focused)) return nullptr;
     return ShownUpTo(focused, tabView) ? focused : nullptr;
+}
+
+std::vector<ViewBase*> WorkspaceFrame::PanelViews() const {
+    std::vector<ViewBase*> views;
+    if (tabView) CollectViews(tabView, views);
+    return views;
+}
+
+ViewBase* WorkspaceFrame::ViewAt(PointT<float> point) const {
+    const std::vector<ViewBase*> views = PanelViews();
+    // Subviews come after their parents: the last one under the point is the deepest.
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        ViewBase* view = *it;
+        if (view->TakesPointer() && ShownUpTo(view, tabView) && view->ContainsInFrame(point))
+            return view;
+    }
+    return nullptr;
+}
+
+ViewBase* WorkspaceFrame::OpenOverlay() const {
+    for (ViewBase* view : PanelViews()) {
+        if (view->IsOverlayOpen()) return view;
+    }
+    return nullptr;
+}
+
+bool WorkspaceFrame::Dispatch(const host::PointerEvent& event) {
+    using host::InputResult;
+    using Kind = host::PointerEvent::Kind;
+    if (host::IsMessageBoxOpen()) return false;
+    if (event.row) {
+        for (ViewBase* view : PanelViews()) {
+            if (view->HandlePointer(event) != InputResult::Ignored) return true;
+        }
+        return false;
+    }
+    if (event.kind != Kind::Press) {
+        ViewBase* view = grabbed;
+        if (!view) return false;
+        if (event.kind == Kind::Release) grabbed = nullptr;
+        // The grabbed view may have gone meanwhile: it is followed only when still there.
+        if (!tabView || !IsUnder(tabView, view)) {
+            grabbed = nullptr;
+            return false;
+        }
+        if (view->HandlePointer(event) == InputResult::Activate) {
+            // The release shows before the action, which may open a modal box.
+            LayoutAndPaint();
+            view->Activate();
+        }
+        return true;
+    }
+    // An open list takes the press: an item is chosen, anywhere else closes it.
+    if (ViewBase* overlay = OpenOverlay()) {
+        overlay->OverlayPointer(event, GetClientRect());
+        return true;
+    }
+    ViewBase* view = ViewAt(event.point);
+    if (!view) return false;
+    if (view->AcceptsFocus()) focused = view;
+    if (view->HandlePointer(event) == InputResult::Grab) grabbed = view;
+    return true;
+}
+
+bool WorkspaceFrame::Dispatch(const host::WheelEvent& event) {
+    if (host::IsMessageBoxOpen() || OpenOverlay()) return false;
+    for (ViewBase* view : PanelViews()) {
+        if (view->HandleWheel(event) != host::InputResult::Ignored) return true;
+    }
+    return false;
+}
+
+bool WorkspaceFrame::Dispatch(const host::KeyEvent& event) {
+    using Key = host::InputKey;
+    if (host::IsMessageBoxOpen()) return false;
+    if (ViewBase* overlay = OpenOverlay()) {
+        overlay->OverlayKey(event);
+        return true;
+    }
+    if (event.key == Key::Tab || event.key == Key::BackTab) {
+        MoveFocus(event.key == Key::Tab && !event.modifiers.Has(kModifierShift));
+        return true;
+    }
+    ViewBase* view = GetFocusedView();
+    return view && view->HandleKey(event) != host::InputResult::Ignored;
+}
+
+ViewBase::CommandClick WorkspaceFrame::ClickCommand(int commandID) {
+    for (ViewBase* view : PanelViews()) {
+        const ViewBase::CommandClick done = view->ClickCommand(commandID);
+        if (done != ViewBase::CommandClick::NotCarried) return done;
+    }
+    return ViewBase::CommandClick::NotCarried;
+}
+
+void WorkspaceFrame::MoveFocus(bool forward) {
+    std::vector<ViewBase*> ring;
+    for (ViewBase* view : PanelViews()) {
+        if (ShownUpTo(view, tabView) && view->AcceptsFocus()) ring.push_back(view);
+    }
+    if (ring.empty()) return;
+    const ViewBase* current = GetFocusedView();
+    std::size_t at = ring.size();
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (ring[i] == current) at = i;
+    }
+    std::size_t next = 0;
+    if (at == ring.size()) {
+        next = forward ? 0 : ring.size() - 1;
+    } else {
+        next = forward ? (at + 1) % ring.size() : (at + ring.size() - 1) % ring.size();
+    }
+    focused = ring[next];
 }
 
 void WorkspaceFrame::PaintOverlays(ViewBase* view, Inkvane& context) {

@@ -22,6 +22,7 @@
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(LiveSessionTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
         app::LiveSession live(session, std::nullopt, std::nullopt, errors);
         live.HoldForTheUser();
         UI_MultiColumnTree& tree = *session.Tree();
-        if (select) host::TreeDriver::ClickRow(tree, 1, {});
+        if (select) tree_input::ClickRow(tree, 1);
         live.NoteInput();
         for (int k = 0; k < 3; ++k) ReportOne();
         EXPECT_FALSE(live.Tick());
@@ -212,7 +213,7 @@ TEST(LiveSessionTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
     }
 }
 
-// Escape (here the tree's own clearing) lets the held events in at the next turn that is due.
+// Escape on the tree lets the held events in at the next turn that is due.
 TEST(LiveSessionTest, ClearingTheSelectionLetsHeldEventsIn) {
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     ReportOne();
@@ -222,11 +223,11 @@ TEST(LiveSessionTest, ClearingTheSelectionLetsHeldEventsIn) {
     app::LiveSession live(session, std::nullopt, std::nullopt, errors);
     live.HoldForTheUser();
     UI_MultiColumnTree& tree = *session.Tree();
-    host::TreeDriver::ClickRow(tree, 0, {});
+    tree_input::ClickRow(tree, 0);
     ReportOne();
     EXPECT_EQ(live.NextDue(), std::nullopt);
     EXPECT_FALSE(live.Tick());
-    host::TreeDriver::ClearSelection(tree);
+    tree_input::Key(tree, host::InputKey::Escape);
     ASSERT_NE(live.NextDue(), std::nullopt);
     EXPECT_LE(*live.NextDue(), app::LiveSession::Clock::now());
     EXPECT_TRUE(live.Tick());

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ActionRunner.h"
 #include "app/HostSession.h"
+#include "app/PanelCommands.h"
 #include "app/PanelInput.h"
 #include "app/StateDumper.h"
 #include "host/core/Environment.h"
@@ -103,6 +103,21 @@ protected:
         return text;
     }
 
+    // The panel's controls, found as the host program's dump finds them.
+    TextButton* FindButton(int command) const {
+        for (ViewBase* view : session->Views()) {
+            auto* button = dynamic_cast<TextButton*>(view);
+            if (button && button->GetCommandID() == command) return button;
+        }
+        return nullptr;
+    }
+    TextPopup* FindPopup() const {
+        for (ViewBase* view : session->Views()) {
+            if (auto* popup = dynamic_cast<TextPopup*>(view)) return popup;
+        }
+        return nullptr;
+    }
+
     std::string Focused() const {
         const ViewBase* view = session->Frame().GetFocusedView();
         if (!view) return "none";
@@ -144,8 +159,8 @@ TEST_F(PanelInputTest, ClicksSelectExtendToggleAndDoubleClickShowsDetails) {
 
 TEST_F(PanelInputTest, ButtonsClickOnReleaseOverThemAndIgnoreWhileDisabled) {
     Open(4);
-    const PointT<float> details = Control(app::kDetailsButtonCommand);
-    TextButton* detailsButton = session->FindButton(app::kDetailsButtonCommand);
+    const PointT<float> details = Control(app::kEventsDetailsCommand);
+    TextButton* detailsButton = FindButton(app::kEventsDetailsCommand);
     ASSERT_FALSE(detailsButton->IsEnabled());
     input->Press(details, kPlain, 1);
     EXPECT_FALSE(detailsButton->IsPressed());
@@ -154,8 +169,8 @@ TEST_F(PanelInputTest, ButtonsClickOnReleaseOverThemAndIgnoreWhileDisabled) {
     EXPECT_EQ(Focused(), "list");
 
     // Held, the button looks pressed while the pointer stays over it; released away, nothing.
-    const PointT<float> clear = Control(app::kClearAllButtonCommand);
-    TextButton* clearButton = session->FindButton(app::kClearAllButtonCommand);
+    const PointT<float> clear = Control(app::kEventsClearAllCommand);
+    TextButton* clearButton = FindButton(app::kEventsClearAllCommand);
     input->Press(clear, kPlain, 1);
     EXPECT_TRUE(clearButton->IsPressed());
     input->Motion({clear.x, clear.y + 200});
@@ -169,7 +184,7 @@ TEST_F(PanelInputTest, ButtonsClickOnReleaseOverThemAndIgnoreWhileDisabled) {
     EXPECT_FALSE(clearButton->IsPressed());
     session->Settle();
     EXPECT_EQ(Dump()["list"]["rows"].size(), 0u);
-    EXPECT_EQ(Focused(), "button " + std::to_string(app::kClearAllButtonCommand));
+    EXPECT_EQ(Focused(), "button " + std::to_string(app::kEventsClearAllCommand));
 }
 
 TEST_F(PanelInputTest, TabCyclesTheFocusAndKeysActOnTheFocusedControl) {
@@ -203,14 +218,14 @@ TEST_F(PanelInputTest, TabCyclesTheFocusAndKeysActOnTheFocusedControl) {
 
     // Details is enabled now and in the ring; Space presses the focused button.
     input->Key(PanelKey::Tab, kPlain);
-    EXPECT_EQ(Focused(), "button " + std::to_string(app::kDetailsButtonCommand));
+    EXPECT_EQ(Focused(), "button " + std::to_string(app::kEventsDetailsCommand));
     input->Key(PanelKey::Space, kPlain);
     EXPECT_EQ(host::MessageBoxes().size(), 2u);
 }
 
 TEST_F(PanelInputTest, ThePopupListOpensChoosesAndCloses) {
     Open(9, 13, 640, 240);
-    TextPopup* popup = session->FindPopup();
+    TextPopup* popup = FindPopup();
     ASSERT_NE(popup, nullptr);
     const PointT<int> origin = popup->OriginInFrame();
     const PointT<float> at{static_cast<float>(origin.x) + 20, static_cast<float>(origin.y) + 8};
@@ -221,7 +236,7 @@ TEST_F(PanelInputTest, ThePopupListOpensChoosesAndCloses) {
     const auto& items = popup->GetItems();
     int error = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].commandID == app::kErrorItemCommand) error = static_cast<int>(i);
+        if (items[i].commandID == app::kEventsShowErrorsCommand) error = static_cast<int>(i);
     }
     ASSERT_GE(error, 0);
     Click({menu.left + 10,
@@ -260,14 +275,14 @@ TEST_F(PanelInputTest, EscapeOnTheListClearsItsSelection) {
     const auto detailsEnabled = [&] {
         const Json dump = Dump();
         for (const Json& control : dump["controls"]) {
-            if (control.value("command", 0) == app::kDetailsButtonCommand)
+            if (control.value("command", 0) == app::kEventsDetailsCommand)
                 return control["enabled"];
         }
         return Json(nullptr);
     };
     Click(Row(2));
     ASSERT_EQ(detailsEnabled(), true);
-    TextPopup* popup = session->FindPopup();
+    TextPopup* popup = FindPopup();
     ASSERT_NE(popup, nullptr);
     const PointT<int> origin = popup->OriginInFrame();
     Click({static_cast<float>(origin.x) + 20, static_cast<float>(origin.y) + 8});

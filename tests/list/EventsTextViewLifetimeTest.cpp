@@ -4,6 +4,7 @@
 
 #include "EventsTextViewFixture.h"
 #include "host/core/Allocator.h"
+#include "tests/support/TreeInput.h"
 
 namespace listtest {
 namespace {
@@ -17,7 +18,7 @@ TEST_F(EventsTextViewTest, DestroyingTheUIDropsTheTreeButKeepsListening) {
     OpenList();
     SetEvents({MakeEvent(1, u"a", u"da"), MakeEvent(2, u"b", u"db")});
     Paint();
-    TreeDriver::ClickRow(Tree(), 1, kPlain);
+    tree_input::ClickRow(Tree(), 1, kPlain);
     const boost::intrusive_ptr<UI_MultiColumnTree> tree(&Tree());
 
     panel->Destroy(0);
@@ -80,8 +81,8 @@ void RunOneCycle() {
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
         UI_MultiColumnTree& tree = TreeOf(panel.list);
-        TreeDriver::ScrollBy(tree, 2);
-        TreeDriver::DoubleClickRow(tree, 2, {5, 5}, kPlain);
+        tree_input::ScrollBy(tree, 2);
+        tree_input::DoubleClickRow(tree, 2, {5, 5}, kPlain);
         frame.LayoutAndPaint();
         panel.list.ClearAllEvents();
         host::UIQueue::Instance().Pump();

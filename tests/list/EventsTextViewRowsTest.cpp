@@ -14,6 +14,7 @@
 #include "list/EventSuiteStation.h"
 #include "list/EventsTextViewSelectionChanged.h"
 #include "list/FormatEventTime.h"
+#include "tests/support/TreeInput.h"
 
 namespace listtest {
 namespace {
@@ -32,7 +33,7 @@ std::string AppendFlags() {
 
 // Types 1, 2, 3, 0, 4, -1, 3, 2: every severity, codes without one, and repeats.
 std::vector<SDKErrors::Event> MixedEvents() {
-    return {MakeEvent(1, u"i0"), MakeEvent(2, u"w1"), MakeEvent(3, u"e2"), MakeEvent(0, u"z3"),
+    return {MakeEvent(1, u"i0"), MakeEvent(2, u"w1"),  MakeEvent(3, u"e2"), MakeEvent(0, u"z3"),
             MakeEvent(4, u"f4"), MakeEvent(-1, u"n5"), MakeEvent(3, u"e6"), MakeEvent(2, u"w7")};
 }
 
@@ -123,12 +124,12 @@ TEST_F(EventsTextViewTest, CellsAreFilledOnlyForRowsInViewAndOncePerEntry) {
     Paint();
     EXPECT_EQ(Calls("UI_StaticText::SetValue"), 6u);
 
-    TreeDriver::ScrollToRow(Tree(), 6);
+    tree_input::ScrollToRow(Tree(), 6);
     EXPECT_EQ(Shown(),
               "6:icon|12/31/24 23:59:07|e6 7:icon|12/31/24 23:59:07|e7 "
               "8:icon|12/31/24 23:59:07|e8");
     // Back at the top, the rows enter again with fresh cells, filled once.
-    TreeDriver::ScrollToRow(Tree(), 0);
+    tree_input::ScrollToRow(Tree(), 0);
     EXPECT_EQ(Shown(),
               "0:icon|12/31/24 23:59:07|e0 1:icon|12/31/24 23:59:07|e1 "
               "2:icon|12/31/24 23:59:07|e2");
@@ -139,9 +140,12 @@ TEST_F(EventsTextViewTest, EachSeverityHasItsIconAndOtherCodesNone) {
         int type;
         DecalName decal;  // null: no icon
     };
-    const Case cases[] = {{1, kEventsInfoNormalDecal},    {2, kEventsWarningNormalDecal},
-                          {3, kEventsErrorNormalDecal},   {0, nullptr},
-                          {4, nullptr},                   {-1, nullptr}};
+    const Case cases[] = {{1, kEventsInfoNormalDecal},
+                          {2, kEventsWarningNormalDecal},
+                          {3, kEventsErrorNormalDecal},
+                          {0, nullptr},
+                          {4, nullptr},
+                          {-1, nullptr}};
     constexpr int kCount = static_cast<int>(std::size(cases));
     OpenList(HeightFor(kCount));
     std::vector<SDKErrors::Event> events;
@@ -186,11 +190,10 @@ TEST_F(EventsTextViewTest, EachSeverityHasItsIconAndOtherCodesNone) {
 
 TEST_F(EventsTextViewTest, CellsShowTheTimeAndTextAsRecorded) {
     OpenList();
-    SetEvents({MakeEvent(1, u"no time", u"", boost::posix_time::ptime()),
-               MakeEvent(2, u"", u"d",
-                         boost::posix_time::ptime(boost::gregorian::date(2025, 1, 1))),
-               MakeEvent(7, u"late", u"",
-                         boost::posix_time::ptime(boost::date_time::pos_infin))});
+    SetEvents(
+        {MakeEvent(1, u"no time", u"", boost::posix_time::ptime()),
+         MakeEvent(2, u"", u"d", boost::posix_time::ptime(boost::gregorian::date(2025, 1, 1))),
+         MakeEvent(7, u"late", u"", boost::posix_time::ptime(boost::date_time::pos_infin))});
     Paint();
     // Not-a-date-time gives an empty Time cell; an empty text an empty Event cell.
     EXPECT_EQ(Shown(), "0:icon||no time 1:icon|01/01/25 00:00:00| 2:|+infinity|late");
@@ -231,9 +234,9 @@ TEST_F(EventsTextViewTest, ColumnsAreSizedAtTheFirstPaintAfterEachRebuild) {
         Paint();
         EXPECT_FALSE(Helper().ColumnWidthsDirty());
         // The Type column keeps the tree's default.
-        EXPECT_EQ(TreeDriver::ColumnWidths(Tree()),
-                  (std::vector<float>{UI_MultiColumnTree::kFirstColumnWidth, timeWidth,
-                                      c.eventWidth}));
+        EXPECT_EQ(
+            TreeDriver::ColumnWidths(Tree()),
+            (std::vector<float>{UI_MultiColumnTree::kFirstColumnWidth, timeWidth, c.eventWidth}));
         EXPECT_EQ(Calls("SupplierInterface::MakeFont"), 1u);
         EXPECT_EQ(Calls("SetColumnWidth"), 2u);
 
@@ -280,8 +283,11 @@ TEST_F(EventsTextViewTest, PreferredHeightHasRoomForAtLeastTwoRowsAndTheHeader) 
         int height;
     };
     const Case cases[] = {
-        {0, 0, HeightFor(2)}, {0, 1, HeightFor(2)}, {0, 2, HeightFor(2)},
-        {0, 3, HeightFor(3)}, {0, 7, HeightFor(7)},
+        {0, 0, HeightFor(2)},
+        {0, 1, HeightFor(2)},
+        {0, 2, HeightFor(2)},
+        {0, 3, HeightFor(3)},
+        {0, 7, HeightFor(7)},
         // The records the filter hides count as well.
         {2, 5, HeightFor(5)},
     };

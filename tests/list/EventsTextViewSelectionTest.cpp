@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "EventsTextViewFixture.h"
+#include "tests/support/TreeInput.h"
 
 namespace listtest {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(EventsTextViewTest, SelectionChangesAreAnnouncedOnceTheIndexIsUpdated) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        TreeDriver::ClickRow(Tree(), step.row, step.modifiers);
+        tree_input::ClickRow(Tree(), step.row, step.modifiers);
         EXPECT_EQ(Helper().SelectedIndex(), step.selectedIndex);
         EXPECT_EQ(receiver.Take(), step.receipts);
     }
@@ -59,7 +60,7 @@ TEST_F(EventsTextViewTest, FilteredRowsSelectTheirOwnEvents) {
     SetEvents({MakeEvent(3, u"first", u"d"), MakeEvent(2, u"hidden", u"d"),
                MakeEvent(3, u"third", u"d3")});
     Paint();
-    TreeDriver::ClickRow(Tree(), 1, kPlain);
+    tree_input::ClickRow(Tree(), 1, kPlain);
     EXPECT_EQ(Helper().SelectedIndex(), 2u);
     EXPECT_EQ(host::ToUTF8(List().FormatSelectedEventDetails()), "third\nd3");
     EXPECT_EQ(List().GetPreferredHeight(), HeightFor(3));
@@ -71,7 +72,7 @@ TEST_F(EventsTextViewTest, ARebuildKeepsTheSelectedIndexAsItWas) {
     SetEvents({MakeEvent(1, u"a", u"1"), MakeEvent(1, u"b", u"2"), MakeEvent(1, u"c", u"3"),
                MakeEvent(1, u"d", u"4"), MakeEvent(1, u"e", u"5"), MakeEvent(1, u"f", u"6")});
     Paint();
-    TreeDriver::ClickRow(Tree(), 1, kPlain);
+    tree_input::ClickRow(Tree(), 1, kPlain);
     EXPECT_EQ(receiver.Take(), "selected");
 
     // The same position now names another event, while the tree shows no selected row.
@@ -85,7 +86,7 @@ TEST_F(EventsTextViewTest, ARebuildKeepsTheSelectedIndexAsItWas) {
     SetEvents({MakeEvent(1, u"a", u"1"), MakeEvent(1, u"b", u"2"), MakeEvent(1, u"c", u"3"),
                MakeEvent(1, u"d", u"4"), MakeEvent(1, u"e", u"5"), MakeEvent(1, u"f", u"6")});
     Paint();
-    TreeDriver::ClickRow(Tree(), 5, kPlain);
+    tree_input::ClickRow(Tree(), 5, kPlain);
     SetEvents({MakeEvent(1, u"a", u"1"), MakeEvent(1, u"b", u"2"), MakeEvent(1, u"c", u"3")});
     EXPECT_EQ(Helper().SelectedIndex(), 5u);
     EXPECT_FALSE(List().HasSelectedEvent());
@@ -120,18 +121,18 @@ TEST_F(EventsTextViewTest, DetailsBoxShowsTheSelectedEvent) {
         SetEvents({MakeEvent(2, u"other", u"x"), MakeEvent(3, c.text, c.details)});
         Paint();
         host::ClearMessageBoxes();
-        TreeDriver::ClickRow(Tree(), c.select ? 1 : 5, kPlain);
+        tree_input::ClickRow(Tree(), c.select ? 1 : 5, kPlain);
         if (c.action == Action::Show) {
             List().ShowSelectedEventDetails();
         } else {
-            TreeDriver::DoubleClickRow(Tree(), 1, {10, 5}, kPlain);
+            tree_input::DoubleClickRow(Tree(), 1, {10, 5}, kPlain);
         }
         EXPECT_EQ(Boxes(), c.boxes);
     }
     // The message is the text, one line feed and the details, nothing more.
     SetEvents({MakeEvent(3, u"AB", u"CD")});
     Paint();
-    TreeDriver::ClickRow(Tree(), 0, kPlain);
+    tree_input::ClickRow(Tree(), 0, kPlain);
     EXPECT_EQ(List().FormatSelectedEventDetails(), UString(u"AB\u000aCD"));
 }
 
@@ -140,7 +141,7 @@ TEST_F(EventsTextViewTest, ClearingEmptiesTheHostBufferAndDropsTheSelectionAtOnc
     SetEvents({MakeEvent(1, u"a", u"da"), MakeEvent(2, u"b", u"db")});
     Paint();
     SelectionReceiver receiver(List());
-    TreeDriver::ClickRow(Tree(), 1, kPlain);
+    tree_input::ClickRow(Tree(), 1, kPlain);
     EXPECT_EQ(receiver.Take(), "selected");
 
     host::CallLog::Clear();

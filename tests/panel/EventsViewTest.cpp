@@ -19,6 +19,7 @@
 #include "panel/EventsCommands.h"
 #include "tests/panel/EventsViewTestHelper.h"
 #include "tests/panel/PanelTestHost.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
 
     void Click(std::size_t row) {
         frame->LayoutAndPaint();
-        host::TreeDriver::ClickRow(Tree(), row, {});
+        tree_input::ClickRow(Tree(), row, {});
     }
 
     std::unique_ptr<WorkspaceFrame> frame;
@@ -265,8 +266,8 @@ TEST_F(EventsViewTest, EveryLayoutMeasuresTheLabelAfresh) {
 TEST_F(EventsViewTest, CreationListensOnPopupListAndBufferStationsInThatOrder) {
     frame = std::make_unique<WorkspaceFrame>(640, 240);
     panel.reset(new EventsView(nullptr, "events"));
-    const auto calls =
-        testsupport::Recorded([&] { panel->Create(kEventsHandlerID, u"Events", frame.get(), true); });
+    const auto calls = testsupport::Recorded(
+        [&] { panel->Create(kEventsHandlerID, u"Events", frame.get(), true); });
     const std::string me = host::ObjectName(AsListener());
     std::vector<std::string> stations;
     for (const auto& call : calls) {
@@ -383,7 +384,8 @@ TEST_F(EventsViewTest, ObeyCommandHandlesExactlyThePanelCommands) {
         ASSERT_TRUE(Helper().DetailsButton().IsEnabled());
 
         bool handled = false;
-        const auto calls = testsupport::Recorded([&] { handled = panel->ObeyCommand(Command(c.id)); });
+        const auto calls =
+            testsupport::Recorded([&] { handled = panel->ObeyCommand(Command(c.id)); });
         EXPECT_EQ(handled, c.handled);
         std::string seen;
         for (const auto& call : calls) {
@@ -472,7 +474,8 @@ TEST_F(EventsViewTest, MessagesOfOtherTypesChangeNothingOnAnyStation) {
         SCOPED_TRACE(station.ToString());
         ASSERT_EQ(host::Stations::Instance().ListenersOf(station.ToString()).back(), AsListener());
         const UnrelatedMessage message;
-        const auto calls = testsupport::Recorded([&] { StationUtils::BroadcastMessage(station, message); });
+        const auto calls =
+            testsupport::Recorded([&] { StationUtils::BroadcastMessage(station, message); });
         std::string seen;
         for (const auto& call : calls) seen += call.name + " ";
         EXPECT_EQ(seen, "BroadcastMessage ");

@@ -32,6 +32,7 @@
 #include "panel/EventsView.h"
 #include "tests/HostTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ struct World {
     }
     void SelectFirstRow() {
         UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame->RootNode().get());
-        if (tree) host::TreeDriver::ClickRow(*tree, 0, {});
+        if (tree) tree_input::ClickRow(*tree, 0, {});
     }
 };
 

@@ -24,6 +24,7 @@
 #include "module/EventsHandler.h"
 #include "tests/list/EventsTextViewTestHelper.h"
 #include "tests/panel/EventsViewTestHelper.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     long scroll = 1;
     while (running.load() > 0 || host::UIQueue::Instance().Pending() > 0) {
         host::UIQueue::Instance().Pump();
-        host::TreeDriver::ScrollBy(*tree, scroll);
+        tree_input::ScrollBy(*tree, scroll);
         // Sweeps that grow each way, starting over before the step could overflow.
         scroll = std::abs(scroll) < (1L << 20) ? -scroll * 3 : 1;
         frame.LayoutAndPaint();

@@ -14,6 +14,7 @@
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/toolkit/UI_StaticText.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -101,12 +102,12 @@ TEST_F(UI_MultiColumnTreeTest, ReportsRowsOnlyAfterLayoutOncePerEntry) {
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "");
 
-    TreeDriver::ScrollBy(*tree, 2);
+    tree_input::ScrollBy(*tree, 2);
     EXPECT_EQ(Reported(), "5 6");
     EXPECT_FALSE(tree->IsRowVisible(rows[1]));
     EXPECT_EQ(rows[1]->GetCellView(0), nullptr);
 
-    TreeDriver::ScrollBy(*tree, -2);
+    tree_input::ScrollBy(*tree, -2);
     EXPECT_EQ(Reported(), "0 1");
     EXPECT_FALSE(reportedOutOfView);
 }
@@ -128,7 +129,7 @@ TEST_F(UI_MultiColumnTreeTest, APartlyShownRowIsInView) {
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1 2");
     // Scrolling to the end shows the last row in full.
-    TreeDriver::ScrollBy(*tree, 100);
+    tree_input::ScrollBy(*tree, 100);
     EXPECT_EQ(TreeDriver::TopRow(*tree), 8u);
 }
 
@@ -138,9 +139,9 @@ TEST_F(UI_MultiColumnTreeTest, RowReturningToViewGetsFreshEmptyCells) {
     const auto oldCell = rows[0]->GetCellView(1);
     boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
     oldCell->ChildPushBack(text);
-    TreeDriver::ScrollToRow(*tree, 5);
+    tree_input::ScrollToRow(*tree, 5);
     EXPECT_EQ(oldCell->GetParentNode(), nullptr);
-    TreeDriver::ScrollToRow(*tree, 0);
+    tree_input::ScrollToRow(*tree, 0);
     const auto newCell = rows[0]->GetCellView(1);
     ASSERT_NE(newCell, nullptr);
     EXPECT_NE(newCell, oldCell);
@@ -164,9 +165,9 @@ TEST_F(UI_MultiColumnTreeTest, ScrollingIsClamped) {
         tree->RemoveAllRows(false);
         Append(c.rowCount);
         // New rows keep the scroll position; each case starts at the top.
-        TreeDriver::ScrollToRow(*tree, 0);
-        TreeDriver::ScrollBy(*tree, c.scrollBy);
-        if (c.toRow != none) TreeDriver::ScrollToRow(*tree, c.toRow);
+        tree_input::ScrollToRow(*tree, 0);
+        tree_input::ScrollBy(*tree, c.scrollBy);
+        if (c.toRow != none) tree_input::ScrollToRow(*tree, c.toRow);
         EXPECT_EQ(TreeDriver::TopRow(*tree), c.top);
         const auto [first, last] = TreeDriver::VisibleRange(*tree);
         EXPECT_EQ(first, c.top);
@@ -205,7 +206,7 @@ TEST_F(UI_MultiColumnTreeTest, SelectionFollowsClicksAndModifiers) {
         tree->RemoveAllRows(false);
         Append(8);
         selections.clear();
-        for (const Click& click : c.clicks) TreeDriver::ClickRow(*tree, click.row, click.modifiers);
+        for (const Click& click : c.clicks) tree_input::ClickRow(*tree, click.row, click.modifiers);
         EXPECT_EQ(Selected(), c.selected);
         // Every click is reported, each time with the rows then selected.
         ASSERT_EQ(selections.size(), c.clicks.size());
@@ -221,9 +222,9 @@ TEST_F(UI_MultiColumnTreeTest, SelectionFollowsClicksAndModifiers) {
 TEST_F(UI_MultiColumnTreeTest, SingleSelectionTreeIgnoresModifiers) {
     tree->Init(UI_MultiColumnTree::kSingleSelection);
     Append(5);
-    TreeDriver::ClickRow(*tree, 1, kPlain);
-    TreeDriver::ClickRow(*tree, 3, kControl);
-    TreeDriver::ClickRow(*tree, 4, kShift);
+    tree_input::ClickRow(*tree, 1, kPlain);
+    tree_input::ClickRow(*tree, 3, kControl);
+    tree_input::ClickRow(*tree, 4, kShift);
     EXPECT_EQ(Selected(), "4");
 }
 
@@ -245,22 +246,22 @@ TEST_F(UI_MultiColumnTreeTest, DoubleClickSelectsThenReports) {
         boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
             boost::bind(&DoubleClickReceiver::OnRowDoubleClicked, &receiver, _1, _2, _3)));
     Append(5);
-    TreeDriver::ClickRow(*tree, 0, kPlain);
+    tree_input::ClickRow(*tree, 0, kPlain);
     selections.clear();
-    TreeDriver::DoubleClickRow(*tree, 2, {30, 40}, kPlain);
+    tree_input::DoubleClickRow(*tree, 2, {30, 40}, kPlain);
     EXPECT_EQ(selections, std::vector<std::string>{"2"});
     EXPECT_EQ(receiver.text, "2 at 30,40 mods 0 selected yes");
 
     receiver.text.clear();
-    TreeDriver::DoubleClickRow(*tree, 9, {1, 1}, kPlain);
+    tree_input::DoubleClickRow(*tree, 9, {1, 1}, kPlain);
     EXPECT_EQ(receiver.text, "");
 }
 
 TEST_F(UI_MultiColumnTreeTest, RemoveAllRowsLetsRowsGoAndClearsSelectionQuietly) {
     Append(10);
     tree->UI_Layout();
-    TreeDriver::ScrollBy(*tree, 3);
-    TreeDriver::ClickRow(*tree, 4, kPlain);
+    tree_input::ScrollBy(*tree, 3);
+    tree_input::ClickRow(*tree, 4, kPlain);
     Reported();
     selections.clear();
 
@@ -279,7 +280,7 @@ TEST_F(UI_MultiColumnTreeTest, RemoveAllRowsLetsRowsGoAndClearsSelectionQuietly)
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1");
 
-    TreeDriver::ClickRow(*tree, 1, kPlain);
+    tree_input::ClickRow(*tree, 1, kPlain);
     selections.clear();
     tree->RemoveAllRows(true);
     EXPECT_EQ(selections, std::vector<std::string>{""});
@@ -353,7 +354,7 @@ TEST_F(UI_MultiColumnTreeTest, ReadsCellContents) {
     boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
     text->SetValue(host::FromUTF8("hello"));
     rows[1]->GetCellView(2)->ChildPushBack(text);
-    TreeDriver::ClickRow(*tree, 1, kPlain);
+    tree_input::ClickRow(*tree, 1, kPlain);
     EXPECT_EQ(TreeDriver::DumpVisibleRows(*tree),
               "{\"row\":0,\"selected\":false,\"cells\":[[],[],[]]}\n"
               "{\"row\":1,\"selected\":true,\"cells\":[[],[],[{\"kind\":\"text\",\"text\":"
@@ -375,7 +376,7 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
         text->UI_Show(true);
         cell->ChildPushBack(text);
     };
-    TreeDriver::ClickRow(*tree, 1, kPlain);
+    tree_input::ClickRow(*tree, 1, kPlain);
 
     Inkvane context(nullptr, {0, 0, 400, 300});
     root->UI_Draw(&context);
@@ -450,7 +451,7 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreSmallInRowOrderAndHaveCellsOnlyInView) {
 
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0 1 2 3 4");
-    TreeDriver::ScrollToRow(*tree, kManyRows - 1);
+    tree_input::ScrollToRow(*tree, kManyRows - 1);
     EXPECT_EQ(Reported(), "99995 99996 99997 99998 99999");
     EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
 }
@@ -494,8 +495,8 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
     }
 
     // A selection across several blocks, and rows in view from the far end.
-    TreeDriver::ClickRow(*tree, 10, kPlain);
-    TreeDriver::ClickRow(*tree, 2990, kShift);
+    tree_input::ClickRow(*tree, 10, kPlain);
+    tree_input::ClickRow(*tree, 2990, kShift);
     UI_MultiColumnTree::RowList selectedRows;
     tree->GetSelectedRows(selectedRows);
     ASSERT_EQ(selectedRows.size(), 2981u);
@@ -503,7 +504,7 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
     EXPECT_EQ(TreeDriver::RowIndex(*selectedRows.back()), 2990);
     EXPECT_TRUE(TreeDriver::IsSelected(*rows[1500]));
     EXPECT_FALSE(TreeDriver::IsSelected(*rows[2991]));
-    TreeDriver::ScrollToRow(*tree, kRows - kRowsInView);
+    tree_input::ScrollToRow(*tree, kRows - kRowsInView);
     EXPECT_EQ(Reported(), "2995 2996 2997 2998 2999");
     EXPECT_TRUE(tree->IsRowVisible(rows[2999]));
 
@@ -594,22 +595,22 @@ TEST_F(UI_MultiColumnTreeTest, ThumbsFollowAndDriveTheScrollPosition) {
     const float verticalRoom = bars.verticalTrack.Height() - bars.verticalThumb.Height();
 
     // Dragged to the end of its track, the thumb shows the last rows; halfway, the middle.
-    TreeDriver::DragThumbTo(*tree, true, bars.verticalTrack.bottom);
+    tree_input::DragThumbTo(*tree, true, bars.verticalTrack.bottom);
     const std::size_t maxTop = TreeDriver::TopRow(*tree);
     EXPECT_EQ(maxTop, 40u - 4u);  // four whole rows fit above the horizontal bar
     bars = TreeDriver::Scrollbars(*tree);
     EXPECT_FLOAT_EQ(bars.verticalThumb.bottom, bars.verticalTrack.bottom);
-    TreeDriver::DragThumbTo(*tree, true, bars.verticalTrack.top + verticalRoom / 2);
+    tree_input::DragThumbTo(*tree, true, bars.verticalTrack.top + verticalRoom / 2);
     EXPECT_NEAR(static_cast<double>(TreeDriver::TopRow(*tree)), maxTop / 2.0, 0.5);
 
     // Sideways the columns scroll under the header and the rows, up to their right end.
     const float columnsWidth = 240;
     const float viewWidth = TreeDriver::Viewport(*tree).Width();
-    TreeDriver::DragThumbTo(*tree, false, bars.horizontalTrack.right);
+    tree_input::DragThumbTo(*tree, false, bars.horizontalTrack.right);
     EXPECT_FLOAT_EQ(TreeDriver::ScrollX(*tree), columnsWidth - viewWidth);
-    TreeDriver::ScrollXBy(*tree, -1000);
+    tree_input::ScrollXBy(*tree, -1000);
     EXPECT_EQ(TreeDriver::ScrollX(*tree), 0);
-    TreeDriver::ScrollXBy(*tree, 25);
+    tree_input::ScrollXBy(*tree, 25);
     tree->UI_Layout();
     const auto [first, last] = TreeDriver::VisibleRange(*tree);
     ASSERT_LT(first, last);
@@ -619,7 +620,7 @@ TEST_F(UI_MultiColumnTreeTest, ThumbsFollowAndDriveTheScrollPosition) {
 
 TEST_F(UI_MultiColumnTreeTest, PointsFindRowsOnlyInTheRowsViewport) {
     Append(8);
-    TreeDriver::ScrollToRow(*tree, 2);
+    tree_input::ScrollToRow(*tree, 2);
     struct Case {
         PointT<float> point;
         long row;
@@ -653,12 +654,12 @@ TEST_F(UI_MultiColumnTreeTest, RebuildsKeepThePositionAndFollowTheEnd) {
         return TreeDriver::TopRow(*tree);
     };
     Append(20);
-    TreeDriver::ScrollToRow(*tree, 7);
+    tree_input::ScrollToRow(*tree, 7);
     EXPECT_EQ(rebuild(30), 7u);
-    TreeDriver::ScrollBy(*tree, 1000);
+    tree_input::ScrollBy(*tree, 1000);
     EXPECT_EQ(rebuild(40), 35u);
     EXPECT_EQ(rebuild(41), 36u);
-    TreeDriver::ScrollBy(*tree, -1);
+    tree_input::ScrollBy(*tree, -1);
     EXPECT_EQ(rebuild(50), 35u);
     // Fewer rows than the kept position clamps it, and the view is at the end again.
     EXPECT_EQ(rebuild(10), 5u);
@@ -691,7 +692,7 @@ TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
         {Move::Up, false, "0", 0},
     };
     for (const Step& step : steps) {
-        TreeDriver::MoveCursor(*tree, step.move, step.extend);
+        tree_input::MoveCursor(*tree, step.move, step.extend);
         EXPECT_EQ(Selected(), step.selected);
         EXPECT_EQ(TreeDriver::TopRow(*tree), step.top) << Selected();
     }
@@ -703,16 +704,16 @@ TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
             [&](const RowPtr& row, const PointT<float>&, Flags<unsigned char>, unsigned long) {
                 doubleClicked = static_cast<int>(TreeDriver::RowIndex(*row));
             }));
-    TreeDriver::Activate(*tree);
+    tree_input::Activate(*tree);
     EXPECT_EQ(doubleClicked, 0);
     doubleClicked = -1;
-    TreeDriver::ClickRow(*tree, 0, kControl);
-    TreeDriver::Activate(*tree);
+    tree_input::ClickRow(*tree, 0, kControl);
+    tree_input::Activate(*tree);
     EXPECT_EQ(doubleClicked, -1);
     // After a rebuild no row is current, and Enter does nothing.
     tree->RemoveAllRows(false);
     Append(3);
-    TreeDriver::Activate(*tree);
+    tree_input::Activate(*tree);
     EXPECT_EQ(doubleClicked, -1);
 }
 
@@ -742,3 +743,94 @@ TEST_F(UI_MultiColumnTreeTest, CutTextsEndInAnEllipsisUnderTheirLabel) {
     EXPECT_EQ(host::ToUTF8(cell.text).rfind("a text", 0), 0u);
     EXPECT_EQ(label.origin.x, cell.origin.x);
 }
+
+namespace {
+
+// Presses made at places in the tree, as the frame hands them on, in the tree's coordinates.
+TEST_F(UI_MultiColumnTreeTest, PressesAtPlacesSelectOpenAndPage) {
+    using host::InputResult;
+    using host::PointerEvent;
+    Append(20);
+    tree->UI_Layout();
+    const auto rowPoint = [](std::size_t inView) {
+        return PointT<float>{5, kHeaderHeight + kRowHeight * static_cast<float>(inView) + 2};
+    };
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press({5, kHeaderHeight / 2}, kPlain)),
+              InputResult::Ignored);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press(rowPoint(1), kPlain)), InputResult::Taken);
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(3), kShift));
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(2), kControl));
+    EXPECT_EQ(Selected(), "1 3");
+    // Motion and a release without a thumb held are not the tree's.
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion(rowPoint(4))), InputResult::Ignored);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Release(rowPoint(4))), InputResult::Ignored);
+
+    // The second press of a double click opens the row, telling where it was pressed.
+    PointT<float> openedAt{-1, -1};
+    long opened = -1;
+    tree->SetRowDoubleClickedCallback(
+        boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
+            [&](const RowPtr& row, const PointT<float>& point, Flags<unsigned char>,
+                unsigned long) {
+                opened = TreeDriver::RowIndex(*row);
+                openedAt = point;
+            }));
+    tree->UI_Pointer(PointerEvent::Press(rowPoint(4), kPlain, 2));
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(openedAt.y, rowPoint(4).y);
+    EXPECT_EQ(Selected(), "4");
+
+    // The track pages towards the press; the thumb is held until the release.
+    const auto bars = TreeDriver::Scrollbars(*tree);
+    ASSERT_TRUE(bars.vertical);
+    const float barX = (bars.verticalTrack.left + bars.verticalTrack.right) / 2;
+    tree->UI_Pointer(PointerEvent::Press({barX, bars.verticalTrack.bottom - 1}, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), kRowsInView);
+    const PointT<float> thumb{barX, TreeDriver::Scrollbars(*tree).verticalThumb.top + 1};
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press(thumb, kPlain)), InputResult::Grab);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom + 50})),
+              InputResult::Taken);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 20 - kRowsInView);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Release({barX, bars.verticalTrack.top})),
+              InputResult::Taken);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom})),
+              InputResult::Ignored);
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+}
+
+TEST_F(UI_MultiColumnTreeTest, WheelStepsScrollRowsAndColumnsAndEscapeClearsTheSelection) {
+    using host::WheelEvent;
+    tree->UI_SetLocalRectF({0, 0, 200, kHeaderHeight + kRowHeight * kRowsInView});
+    Append(40);
+    tree->UI_Layout();
+    tree->UI_Wheel(WheelEvent::Steps(0, 2, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 2 * WheelEvent::kRowsPerStep);
+    tree->UI_Wheel(WheelEvent::Steps(0, -5, kPlain));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    // With shift a vertical step goes sideways.
+    tree->UI_Wheel(WheelEvent::Steps(0, 1, kShift));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    EXPECT_FLOAT_EQ(TreeDriver::ScrollX(*tree), WheelEvent::kUnitsPerStep);
+    tree->UI_Wheel(WheelEvent::Steps(-1, 0, kPlain));
+    EXPECT_EQ(TreeDriver::ScrollX(*tree), 0);
+    tree->UI_Wheel(WheelEvent::ByRows(7));
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 7u);
+
+    const auto escape = [this] {
+        return tree->UI_Key(host::KeyEvent{host::InputKey::Escape, kPlain});
+    };
+    tree_input::ClickRow(*tree, 8);
+    tree_input::ClickRow(*tree, 10, kShift);
+    selections.clear();
+    EXPECT_EQ(escape(), host::InputResult::Taken);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(selections, std::vector<std::string>{""});
+    EXPECT_EQ(escape(), host::InputResult::Ignored) << "nothing left to clear";
+    EXPECT_EQ(selections.size(), 1u);
+    // The anchor went with the selection: a shift-click starts afresh.
+    tree_input::ClickRow(*tree, 12, kShift);
+    EXPECT_EQ(Selected(), "12");
+}
+
+}  // namespace

@@ -175,9 +175,20 @@ void UI_Node::UI_Layout() {
     for (const auto& child : snapshot) child->UI_Layout();
 }
 
+namespace {
+// The UI thread's alone, as every node is.
+float viewScaleFactor = 1.0f;
+}  // namespace
+
 float GetViewScaleFactor(const UI_NodeBase* node) {
     host::RecordCall("GetViewScaleFactor", [&] {
         return host::CallArgs{{"node", host::ObjectName(node)}};
     });
-    return 1.0f;
+    return viewScaleFactor;
 }
+
+namespace host {
+void SetViewScaleFactor(float scale) noexcept {
+    viewScaleFactor = scale;
+}
+}  // namespace host

@@ -106,5 +106,11 @@ private:
     std::vector<boost::intrusive_ptr<UI_NodeBase>> children;
 };
 
-// The scale between view units and device pixels for a node; this host draws at 1:1.
+// The scale between view units and device pixels for a node: 1 unless the program's window shows
+// the frame on a screen of another scale.
 HOST_API float GetViewScaleFactor(const UI_NodeBase* node);
+
+namespace host {
+// Sets the scale every node reports: the host program's window sets its monitor's.
+HOST_API void SetViewScaleFactor(float scale) noexcept;
+}  // namespace host

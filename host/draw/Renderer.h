@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -10,11 +11,11 @@
 
 class Inkvane;
 struct _cairo;
+struct HDC__;
 
 namespace host {
 
-// Raised by the functions below in a build without a renderer: Windows, for which there is no
-// cairo or pango.
+// Raised by the functions below in a build without a renderer.
 class HOST_API NoRendererError : public std::runtime_error {
 public:
     NoRendererError();
@@ -28,8 +29,46 @@ HOST_API bool HasRenderer() noexcept;
 // operation is clipped to the clip recorded with it. Throws std::bad_alloc when memory runs out.
 HOST_API Image RenderToImage(const Inkvane& context, int width, int height, float scale = 1.0f);
 // Draws a context's display list into a cairo context, in its user space: what RenderToImage
-// draws, for a front end that has its own surface (a window's).
+// draws, for a front end that has its own surface (a window's). Cairo builds only.
 HOST_API void Paint(_cairo* cr, const Inkvane& context);
+
+// The scale a drawing that no window shows is made at: on Windows the system's DPI over 96 (its
+// "LogPixels" setting), what a window on the primary monitor would be given; 1 elsewhere, where
+// only a window knows its scale.
+HOST_API float SystemScaleFactor() noexcept;
+
+// A 32-bit top-down DIB section selected into a memory device context: what the Windows renderer
+// draws into, and what a window copies to the screen with BitBlt. Its pixels are the host's,
+// premultiplied 0xAARRGGBB, rows without padding. Windows builds only.
+class HOST_API DibSurface {
+public:
+    // Throws std::bad_alloc when the bitmap cannot be made.
+    DibSurface(int width, int height);
+    ~DibSurface();
+    DibSurface(const DibSurface&) = delete;
+    DibSurface& operator=(const DibSurface&) = delete;
+
+    int Width() const noexcept { return width; }
+    int Height() const noexcept { return height; }
+    // The memory device context with the bitmap selected: BitBlt's source.
+    HDC__* DC() const noexcept { return dc; }
+    // The pixels, after GdiFlush.
+    const std::uint32_t* Pixels() const noexcept;
+    std::uint32_t* Pixels() noexcept;
+
+private:
+    int width = 0;
+    int height = 0;
+    HDC__* dc = nullptr;
+    void* bitmap = nullptr;
+    void* previous = nullptr;
+    void* bits = nullptr;
+};
+
+// Draws a context's display list into surface, cleared first to transparent, each view unit scale
+// pixels wide: what RenderToImage draws, for a window that copies the surface to the screen.
+// Windows builds only.
+HOST_API void Paint(DibSurface& surface, const Inkvane& context, float scale = 1.0f);
 
 // Writes image as a PNG file; throws std::runtime_error when it cannot.
 HOST_API void WritePNG(const Image& image, const std::string& path);

@@ -64,6 +64,10 @@ bool HasRenderer() noexcept {
     return true;
 }
 
+float SystemScaleFactor() noexcept {
+    return 1.0f;
+}
+
 Image RenderToImage(const Inkvane& context, int width, int height, float scale) {
     Image image;
     image.width = width > 0 ? width : 0;

@@ -15,11 +15,13 @@ struct _cairo;
 
 namespace host {
 
+class DibSurface;
+
 // Lays out text with pango in the one way that both measuring and drawing use: no kerning, no
 // ligatures, unhinted metrics and unrounded glyph positions. With those, a line's width is the sum
 // of its characters' advances, so a width added up from cached advances matches the drawn text.
 // On Windows the platform's own engine measures: GDI's text extents on a memory device context,
-// with a fallback font for the characters the UI font lacks (there is no drawing there).
+// with a fallback font for the characters the UI font lacks, and the same fonts draw.
 class HOST_API TextShaper {
 public:
     // The shared shaper for font; every font and every drawing of that spec uses it, so each
@@ -60,6 +62,12 @@ public:
     // primary font's glyphs, cached per character, at the positions its layout would give them;
     // any other text is laid out whole. Only builds with cairo have it.
     void Draw(_cairo* cr, std::string_view utf8, PointT<float> origin, Color color) const;
+    // Draws one line with its line box's top-left at origin into surface, each view unit scale
+    // pixels, touching no pixel outside clip (in pixels). GDI draws the glyphs of the fonts that
+    // measure them, each character where the measured advances of those before it put it, so a
+    // drawn text is exactly as wide as its measure. Only Windows builds have it.
+    void Draw(DibSurface& surface, std::u16string_view text, PointT<float> origin, Color color,
+              float scale, const Rect& clip) const;
 
     // Makes every shaper lay out each text it draws (true), as if no text were simple; false
     // restores the cached glyphs.

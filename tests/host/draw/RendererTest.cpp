@@ -90,10 +90,16 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("renderer_test_" + std::to_string(testsupport::ProcessID()) + ".png");
     host::WritePNG(image, path.string());
-    std::ifstream file(path, std::ios::binary);
-    char signature[8] = {};
-    file.read(signature, 8);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    {
+        std::ifstream file(path, std::ios::binary);
+        char signature[8] = {};
+        file.read(signature, 8);
+        EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    }
+    // The file reads back as the pixels written.
+    const host::Image back = host::ReadPNG(path.string());
+    EXPECT_EQ(back.width, 8);
+    EXPECT_EQ(back.pixels, image.pixels);
     std::filesystem::remove(path);
 
     EXPECT_THROW(host::WritePNG(image, "/nonexistent-dir/out.png"), std::runtime_error);

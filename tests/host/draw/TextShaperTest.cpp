@@ -124,7 +124,9 @@ TEST(TextShaperTest, EllipsizeKeepsWhatFitsAndNeverSplitsAPair) {
 // at whole and fractional origins and under the scales the window and the PNGs draw at; a text
 // with any other character is laid out whole, as before.
 TEST(TextShaperTest, SimpleTextsDrawFromGlyphsWithTheLayoutsPixels) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
+#ifdef _WIN32
+    GTEST_SKIP() << "drawing from cached glyphs is cairo's; GDI draws every text one way";
+#endif
     const host::FontSpec fonts[] = {{"DejaVu Sans", 12.0f, false}, {"DejaVu Sans", 12.0f, true}};
     const UString ellipsized = host::TextShaper::For(fonts[0])->Ellipsize(
         u"Render failed: the codec for layer 3 could not open the cache (timeout after 30 s)",

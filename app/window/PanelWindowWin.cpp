@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,7 +22,6 @@
 #include "app/window/InputMapWin.h"
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowTitle.h"
-#include "host/draw/Image.h"
 #include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
 #include "host/toolkit/UI_NodeBase.h"
@@ -94,7 +94,7 @@ struct PanelWindow::Impl {
     bool quitting = false;
     std::optional<std::pair<int, int>> deferredSize;
     std::string title;
-    host::Image frame;
+    std::unique_ptr<host::DibSurface> surface;
     bool frameStale = true;
     bool capturing = false;
 
@@ -238,24 +238,17 @@ void PanelWindow::Impl::Paint() {
     GetClientRect(window, &area);
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    if (host::HasRenderer() && width > 0 && height > 0) {
-        if (frameStale || frame.width != width || frame.height != height) {
-            frame = host::RenderToImage(session.LastPaint(), width, height, scale);
+    if (width > 0 && height > 0) {
+        // The panel is drawn into the surface once after each change and copied from there.
+        if (!surface || surface->Width() != width || surface->Height() != height) {
+            surface = std::make_unique<host::DibSurface>(width, height);
+            frameStale = true;
+        }
+        if (frameStale) {
+            host::Paint(*surface, session.LastPaint(), scale);
             frameStale = false;
         }
-        // Host pixels are premultiplied ARGB words, which is a top-down 32-bit DIB's layout.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = frame.width;
-        info.bmiHeader.biHeight = -frame.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(
-            dc, 0, 0, static_cast<DWORD>(frame.width), static_cast<DWORD>(frame.height), 0, 0, 0,
-            static_cast<UINT>(frame.height), frame.pixels.data(), &info, DIB_RGB_COLORS);
-    } else {
-        FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
+        BitBlt(dc, 0, 0, width, height, surface->DC(), 0, 0, SRCCOPY);
     }
     EndPaint(window, &paint);
     if (readyPending) {

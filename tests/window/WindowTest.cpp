@@ -1,7 +1,11 @@
 // The program in its window as a person uses it: started on a virtual X server of its own,
 // driven with xdotool, looked at in screenshots at known points, and checked in the document it
 // dumps as it closes. Points come from a headless --dump of the same panel, as a script would
-// take them.
+// take them, and are taken from the window's client area wherever the window is.
+//
+// With NELVARA_WINDOWS_HOST naming nelvara-host.exe (and NELVARA_WINE the Wine loader), the same
+// cases drive the Windows program under Wine on the display in DISPLAY, which Wine's X11 driver
+// shows its windows on.
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,11 +70,27 @@ fs::path BinaryDirectory() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
+// The Windows program and the loader that runs it, when the cases run under Wine.
+struct WineProgram {
+    std::string loader;
+    std::string program;
+};
+std::optional<WineProgram> UnderWine() {
+    const char* program = std::getenv("NELVARA_WINDOWS_HOST");
+    if (!program || !*program) return std::nullopt;
+    const char* loader = std::getenv("NELVARA_WINE");
+    return WineProgram{loader && *loader ? loader : "wine", program};
+}
+
 struct Shot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> argb;
+    int originX = 0, originY = 0;  // the client area's top-left corner on the screen
 
+    // The pixel at (x, y) of the window's client area.
     RGB At(int x, int y) const {
+        x += originX;
+        y += originY;
         if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
         const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
@@ -148,8 +169,11 @@ std::string Events(int count, int firstType = 1) {
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        display = new VirtualDisplay();
-        ::setenv("DISPLAY", display->Name().c_str(), 1);
+        // Wine's windows go to the display its prefix's server already shows.
+        if (!UnderWine()) {
+            display = new VirtualDisplay();
+            ::setenv("DISPLAY", display->Name().c_str(), 1);
+        }
         ::setenv("GTK_A11Y", "none", 1);
         ::setenv("GSK_RENDERER", "cairo", 1);
         ::setenv("GDK_BACKEND", "x11", 1);
@@ -162,7 +186,12 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+        if (display) {
+            ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+        } else {
+            const char* shown = std::getenv("DISPLAY");
+            ASSERT_TRUE(shown && *shown) << "the Windows program needs DISPLAY";
+        }
         dir = fs::temp_directory_path() /
               ("nelvara-window-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -183,11 +212,21 @@ protected:
         return path;
     }
 
-    std::string Program() const { return (BinaryDirectory() / "nelvara-host").string(); }
+    std::string Program() const {
+        if (wine) return wine->program;
+        return (BinaryDirectory() / "nelvara-host").string();
+    }
+    // The program's command line, up to its arguments.
+    std::vector<std::string> Command() const {
+        if (wine) return {wine->loader, wine->program};
+        return {Program()};
+    }
 
     // The panel as the window will open it, from a headless run with the same arguments.
     json Layout(const std::vector<std::string>& arguments) {
-        std::string command = ShellQuote(Program());
+        std::string command;
+        for (const auto& part : Command())
+            command += (command.empty() ? "" : " ") + ShellQuote(part);
         for (const auto& argument : arguments) command += " " + ShellQuote(argument);
         return json::parse(Output(command + " --dump"));
     }
@@ -203,14 +242,34 @@ protected:
             const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>("nelvara-host")};
-            for (auto& argument : arguments) argv.push_back(argument.data());
+            std::vector<std::string> command = Command();
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (auto& part : command) argv.push_back(part.data());
             argv.push_back(nullptr);
-            const std::string path = Program();
-            ::execv(path.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ASSERT_TRUE(WaitForPaint("")) << Err();
+        FindOrigin();
+    }
+
+    // Where the client area is on the screen: GTK's window shows its panel at the screen's
+    // corner, Wine's X window is the client area of a Win32 window that the system placed.
+    void FindOrigin() {
+        originX = originY = 0;
+        if (!wine) return;
+        std::istringstream geometry(
+            Output("xdotool search --onlyvisible --name '^Events' "
+                   "getwindowgeometry --shell 2>/dev/null"));
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("X=", 0) == 0) originX = std::stoi(line.substr(2));
+            if (line.rfind("Y=", 0) == 0) originY = std::stoi(line.substr(2));
+        }
+    }
+    // The xdotool command that puts the pointer on (x, y) of the client area.
+    std::string MoveTo(int x, int y) const {
+        return "mousemove " + std::to_string(x + originX) + " " + std::to_string(y + originY);
     }
 
     // Waits for "painted WxH" (any size for an empty size), counting only new lines.
@@ -236,8 +295,7 @@ protected:
                       " 2>/dev/null");
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
-        Xdo(before + " mousemove " + std::to_string(CentreX(rect)) + " " +
-            std::to_string(CentreY(rect)) + " click 1 " + after);
+        Xdo(before + " " + MoveTo(CentreX(rect), CentreY(rect)) + " click 1 " + after);
     }
     // Keys to the window named so, which takes the keyboard first. The keys go in a call of
     // their own: a key that closes the window leaves xdotool failing on the window it had.
@@ -253,6 +311,8 @@ protected:
         cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_surface_flush(surface);
+            shot.originX = originX;
+            shot.originY = originY;
             shot.width = cairo_image_surface_get_width(surface);
             shot.height = cairo_image_surface_get_height(surface);
             const int stride = cairo_image_surface_get_stride(surface);
@@ -308,6 +368,8 @@ protected:
     }
 
     static inline VirtualDisplay* display = nullptr;
+    const std::optional<WineProgram> wine = UnderWine();
+    int originX = 0, originY = 0;
     fs::path dir;
     pid_t program = -1;
     std::size_t paintedSeen = 0;
@@ -339,8 +401,8 @@ TEST_F(WindowTest, ClicksSelectARangeAndADoubleClickOpensAModalDetailsBox) {
     // is no longer what shows there.
     const auto [bx, by] = RowBackground(rows[0]);
     const RGB under = Screenshot().At(bx / 2, by);
-    Xdo("mousemove " + std::to_string(CentreX(rows[4]["rect"])) + " " +
-        std::to_string(CentreY(rows[4]["rect"])) + " click --repeat 2 --delay 60 1");
+    Xdo(MoveTo(CentreX(rows[4]["rect"]), CentreY(rows[4]["rect"])) +
+        " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx / 2, by) != under; }));
     // Enter closes it.
@@ -374,8 +436,7 @@ TEST_F(WindowTest, ThePopupOpensItsListAndErrorFiltersTheRows) {
     const int left = popup["rect"][0].get<int>() + 3;
     const int top = popup["rect"][3].get<int>() + 1;
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) == kHighlight; }));
-    Xdo("mousemove " + std::to_string(left + 20) + " " + std::to_string(top + 18 * error + 9) +
-        " click 1");
+    Xdo(MoveTo(left + 20, top + 18 * error + 9) + " click 1");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) != kHighlight; }));
 
     ASSERT_EQ(Quit(), 0) << Err();
@@ -395,7 +456,7 @@ TEST_F(WindowTest, ClearAllLooksPressedWhileHeldAndClearsOnRelease) {
     const json& clear = Control(layout, kClearAllCommand)["rect"];
     Start({"--events", events});
     const int x = clear[0].get<int>() + 6, y = CentreY(clear);
-    Xdo("mousemove " + std::to_string(CentreX(clear)) + " " + std::to_string(y) + " mousedown 1");
+    Xdo(MoveTo(CentreX(clear), y) + " mousedown 1");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(x, y) == kPressedButton; }));
     Xdo("mouseup 1");
     const json& firstRow = layout["list"]["rows"][0]["rect"];
@@ -493,7 +554,7 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 7); }));
 
     // Row 0 has details; the box covers the top of the window, not rows 8 and 9.
-    Xdo("mousemove 100 " + std::to_string(rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
+    Xdo(MoveTo(100, rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     Write("events.jsonl",
           R"({"type": 3, "text": "while the box is open"})"
@@ -529,6 +590,7 @@ TEST_F(WindowTest, LivePluginsReportIntoTheWindowAndNothingIsLost) {
 }
 
 TEST_F(WindowTest, SignalsCloseTheWindowInOrder) {
+    if (wine) GTEST_SKIP() << "a Windows program has no SIGTERM to close its window on";
     const std::string events = Write("events.jsonl", Events(3)).string();
     Start({"--events", events});
     ::kill(program, SIGTERM);

@@ -97,6 +97,8 @@ struct PanelWindow::Impl {
     std::unique_ptr<host::DibSurface> surface;
     bool frameStale = true;
     bool capturing = false;
+    HWND openBox = nullptr;
+    HHOOK boxHook = nullptr;
 
     void Build();
     void Changed() {
@@ -138,29 +140,10 @@ struct PanelWindow::Impl {
         quitting = true;
         if (boxesOpen > 0) {
             // The box closes first; the window goes once the module's call has returned.
-            if (HWND box = OpenBox()) PostMessageW(box, WM_CLOSE, 0, 0);
+            if (openBox) PostMessageW(openBox, WM_CLOSE, 0, 0);
         } else if (window) {
             DestroyWindow(window);
         }
-    }
-    // The message box open over the window, if any: a dialog of this thread's owned by it.
-    HWND OpenBox() const {
-        std::pair<HWND, HWND> search{window, nullptr};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND candidate, LPARAM data) -> BOOL {
-                auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(data);
-                wchar_t name[16] = {};
-                GetClassNameW(candidate, name, 16);
-                if (GetWindow(candidate, GW_OWNER) == found->first &&
-                    std::wstring(name) == L"#32770") {
-                    found->second = candidate;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.second;
     }
     void Paint();
     void Tick() {
@@ -175,6 +158,23 @@ struct PanelWindow::Impl {
 
     static int Presenter(const host::MessageBoxRecord& box, int defaultResult) {
         return current ? current->Present(box) : defaultResult;
+    }
+    // The system puts a message box in the middle of the screen; this one goes over the middle
+    // of the window that owns it, and is kept so that a quit can close it.
+    static LRESULT CALLBACK OnBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+        Impl* impl = current;
+        if (code == HCBT_ACTIVATE && impl && !impl->openBox) {
+            HWND box = reinterpret_cast<HWND>(wParam);
+            impl->openBox = box;
+            RECT owner, own;
+            GetWindowRect(impl->window, &owner);
+            GetWindowRect(box, &own);
+            const int width = own.right - own.left, height = own.bottom - own.top;
+            SetWindowPos(box, nullptr, (owner.left + owner.right - width) / 2,
+                         std::max(0L, (owner.top + owner.bottom - height) / 2), 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static BOOL WINAPI OnConsoleControl(DWORD) {
         // Another thread's: the window hears of it through its queue.
@@ -373,8 +373,12 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     UINT style = MB_APPLMODAL;
     style |= (box.flags & kMessageBox_OKCancel) ? MB_OKCANCEL : MB_OK;
     if (box.flags & kMessageBox_Information) style |= MB_ICONINFORMATION;
+    boxHook = SetWindowsHookExW(WH_CBT, OnBoxHook, nullptr, GetCurrentThreadId());
     const int result =
         ::MessageBoxW(window, Wide(box.text).c_str(), Wide(box.caption).c_str(), style);
+    if (boxHook) UnhookWindowsHookEx(boxHook);
+    boxHook = nullptr;
+    openBox = nullptr;
     if (window) KillTimer(window, kBoxTickTimer);
     --boxesOpen;
     live.Pump().Release();

@@ -259,13 +259,27 @@ protected:
     void FindOrigin() {
         originX = originY = 0;
         if (!wine) return;
-        std::istringstream geometry(
-            Output("xdotool search --onlyvisible --name '^Events' "
-                   "getwindowgeometry --shell 2>/dev/null"));
-        for (std::string line; std::getline(geometry, line);) {
-            if (line.rfind("X=", 0) == 0) originX = std::stoi(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) originY = std::stoi(line.substr(2));
+        const Geometry window = WindowGeometry("^Events");
+        originX = window.x;
+        originY = window.y;
+    }
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The screen rectangle of the first window whose name matches pattern.
+    Geometry WindowGeometry(const std::string& pattern) {
+        std::istringstream shell(Output("xdotool search --onlyvisible --name " +
+                                        ShellQuote(pattern) +
+                                        " getwindowgeometry --shell 2>/dev/null"));
+        Geometry geometry;
+        for (std::string line; std::getline(shell, line);) {
+            const auto value = [&] { return std::stoi(line.substr(line.find('=') + 1)); };
+            if (line.rfind("X=", 0) == 0) geometry.x = value();
+            if (line.rfind("Y=", 0) == 0) geometry.y = value();
+            if (line.rfind("WIDTH=", 0) == 0) geometry.width = value();
+            if (line.rfind("HEIGHT=", 0) == 0) geometry.height = value();
         }
+        return geometry;
     }
     // The xdotool command that puts the pointer on (x, y) of the client area.
     std::string MoveTo(int x, int y) const {
@@ -397,14 +411,19 @@ TEST_F(WindowTest, ClicksSelectARangeAndADoubleClickOpensAModalDetailsBox) {
         return true;
     }));
 
-    // A double click on a row with details opens the box over the window; the panel under it
-    // is no longer what shows there.
-    const auto [bx, by] = RowBackground(rows[0]);
-    const RGB under = Screenshot().At(bx / 2, by);
+    // A double click on a row with details opens the box over the window: its middle is over
+    // the list, where the list no longer shows.
+    const Shot before = Screenshot();
     Xdo(MoveTo(CentreX(rows[4]["rect"]), CentreY(rows[4]["rect"])) +
         " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
-    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx / 2, by) != under; }));
+    const Geometry box = WindowGeometry("^Event Details$");
+    const int bx = box.x + box.width / 2 - originX, by = box.y + box.height / 2 - originY;
+    const json& list = layout["list"]["rect"];
+    EXPECT_TRUE(bx > list[0].get<int>() && bx < list[2].get<int>() && by > list[1].get<int>() &&
+                by < list[3].get<int>())
+        << "the box's middle at " << bx << "," << by;
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx, by) != before.At(bx, by); }));
     // Enter closes it.
     Keys("Return", "^Event Details$");
     EXPECT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));

@@ -154,6 +154,24 @@ private:
 
 // count short events "event 0", "event 1", ... of types 1, 2, 3 in turn from firstType; the
 // even ones have details.
+// The prefix's screen at dpi dots an inch while it lives: Wine reads LogPixels as its server
+// starts, so the server is started afresh both ways.
+class ScreenDpi {
+public:
+    ScreenDpi(const WineProgram& wine, int dpi) : wine(wine) {
+        Run(" reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d " +
+            std::to_string(dpi) + " /f");
+    }
+    ~ScreenDpi() { Run(" reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f"); }
+
+private:
+    void Run(const std::string& reg) {
+        std::system((ShellQuote(wine.loader) + reg + " >/dev/null 2>&1 </dev/null").c_str());
+        std::system("wineserver -k; wineserver -p </dev/null >/dev/null 2>&1");
+    }
+    WineProgram wine;
+};
+
 std::string Events(int count, int firstType = 1) {
     std::string lines;
     for (int i = 0; i < count; ++i) {
@@ -288,13 +306,15 @@ protected:
 
     // Waits for "painted WxH" (any size for an empty size), counting only new lines.
     bool WaitForPaint(const std::string& size) {
-        const bool seen = Eventually([&] {
-            const std::string err = Err();
-            const auto at = err.find("painted " + size, paintedSeen);
-            if (at == std::string::npos) return false;
-            paintedSeen = err.find('\n', at);
-            return true;
-        });
+        const bool seen = Eventually(
+            [&] {
+                const std::string err = Err();
+                const auto at = err.find("painted " + size, paintedSeen);
+                if (at == std::string::npos) return false;
+                paintedSeen = err.find('\n', at);
+                return true;
+            },
+            wine ? 30s : 5s);  // a Wine server that has just started takes its time
         return seen;
     }
 
@@ -606,6 +626,37 @@ TEST_F(WindowTest, LivePluginsReportIntoTheWindowAndNothingIsLost) {
     const std::size_t reported = std::stoul(err.substr(at + 6));
     EXPECT_GT(reported, 0u);
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), reported);
+}
+
+// On a screen of 144 dots an inch the panel keeps its size in view units and takes half as
+// many pixels again; the pointer's pixels are view units again for the panel.
+TEST_F(WindowTest, AScaledScreenShowsThePanelAtItsScale) {
+    if (!wine) GTEST_SKIP() << "the monitor's scale is the Windows window's";
+    const std::string events = Write("events.jsonl", Events(6)).string();
+    const json layout = Layout({"--events", events});
+    const json& rows = layout["list"]["rows"];
+    const ScreenDpi dpi(*wine, 144);
+    Start({"--events", events});
+    const Geometry window = WindowGeometry("^Events");
+    EXPECT_EQ(window.width, 960);
+    EXPECT_EQ(window.height, 360);
+
+    const auto scaled = [](int units) { return units * 3 / 2; };
+    Xdo(MoveTo(scaled(CentreX(rows[2]["rect"])), scaled(CentreY(rows[2]["rect"]))) + " click 1");
+    EXPECT_TRUE(Shows([&](const Shot& shot) {
+        for (int i = 1; i <= 3; ++i) {
+            const auto [x, y] = RowBackground(rows[i]);
+            if (shot.At(scaled(x), scaled(y)) != (i == 2 ? kSelectedRow : kListBackground)) {
+                return false;
+            }
+        }
+        return true;
+    }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["size"], json::array({640, 240}));
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{2});
 }
 
 TEST_F(WindowTest, SignalsCloseTheWindowInOrder) {

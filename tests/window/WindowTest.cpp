@@ -167,7 +167,10 @@ public:
 private:
     void Run(const std::string& reg) {
         std::system((ShellQuote(wine.loader) + reg + " >/dev/null 2>&1 </dev/null").c_str());
+        // The prefix's services start again with the server; started from here, they hold
+        // no pipe of a later run open.
         std::system("wineserver -k; wineserver -p </dev/null >/dev/null 2>&1");
+        std::system((ShellQuote(wine.loader) + " wineboot >/dev/null 2>&1 </dev/null").c_str());
     }
     WineProgram wine;
 };

@@ -59,13 +59,13 @@ Actions (--do ACTION, any number, played in order; rows count from 0 among those
   disabled button, does nothing and gives a warning.
 
 Window (--window)
-  Opens the panel in a desktop window (GTK 4) after the actions, which run first; message
-  boxes they raise are recorded, not shown. Click, shift-click and control-click rows,
-  double-click a row or press Enter for its details, Details... and Clear All, the filter
-  popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
-  Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
-  Details open as modal dialogs; the host holds its queue while one is open. No table is
-  printed; --dump, --png and --trace are written when the window closes. Without a display
+  Opens the panel in a desktop window (GTK 4; Win32 on Windows) after the actions, which run
+  first; message boxes they raise are recorded, not shown. Click, shift-click and
+  control-click rows, double-click a row or press Enter for its details, Details... and Clear
+  All, the filter popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up,
+  Page Down, Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q
+  quits. Details open as modal dialogs; the host holds its queue while one is open. No table
+  is printed; --dump, --png and --trace are written when the window closes. Without a display
   it fails at once (exit 1).
 
 Live plug-ins and following (--live RATE[:THREADS], --follow)

@@ -97,6 +97,7 @@ struct PanelWindow::Impl {
     std::unique_ptr<host::DibSurface> surface;
     bool frameStale = true;
     bool capturing = false;
+    int wheelPart = 0, sideWheelPart = 0;  // of a notch, not yet scrolled
     HWND openBox = nullptr;
     HHOOK boxHook = nullptr;
 
@@ -319,15 +320,19 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
             if (boxesOpen > 0) return 0;
-            const float steps = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) /
-                                static_cast<float>(WHEEL_DELTA);
+            // A fine wheel sends parts of a notch; the panel scrolls by whole notches.
+            int& part = message == WM_MOUSEWHEEL ? wheelPart : sideWheelPart;
+            part += GET_WHEEL_DELTA_WPARAM(wParam);
+            const int steps = part / WHEEL_DELTA;
+            part -= steps * WHEEL_DELTA;
+            if (steps == 0) return 0;
             const InputModifiers modifiers = ModifiersFromMouseKeys(GET_KEYSTATE_WPARAM(wParam));
             // The system counts a vertical turn away from the user as positive; the panel
             // scrolls down for positive steps.
             if (message == WM_MOUSEWHEEL) {
-                input.Wheel(0, -steps, modifiers);
+                input.Wheel(0, static_cast<float>(-steps), modifiers);
             } else {
-                input.Wheel(steps, 0, modifiers);
+                input.Wheel(static_cast<float>(steps), 0, modifiers);
             }
             Changed();
             return 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,7 @@ struct PanelWindow::Impl {
     bool capturing = false;
     int wheelPart = 0, sideWheelPart = 0;  // of a notch, not yet scrolled
     HWND openBox = nullptr;
+    std::exception_ptr failure;  // thrown while handling a message
     HHOOK boxHook = nullptr;
 
     void Build();
@@ -190,8 +192,20 @@ struct PanelWindow::Impl {
                               reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         }
         auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (!impl || !impl->window) return DefWindowProcW(window, message, wParam, lParam);
-        return impl->Handle(message, wParam, lParam);
+        if (!impl || !impl->window || impl->failure) {
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
+        // Nothing may be thrown through the system's frames: the failure closes the window and
+        // goes on from Run.
+        try {
+            return impl->Handle(message, wParam, lParam);
+        } catch (...) {
+            impl->failure = std::current_exception();
+            impl->quitting = true;
+            if (impl->openBox) PostMessageW(impl->openBox, WM_CLOSE, 0, 0);
+            PostQuitMessage(1);
+            return 0;
+        }
     }
 };
 
@@ -404,17 +418,23 @@ PanelWindow::~PanelWindow() = default;
 
 void PanelWindow::Run() {
     Impl& self = *impl;
-    Impl::current = &self;
-    host::SetMessageBoxPresenter(Impl::Presenter);
-    SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
-    try {
-        self.Build();
-    } catch (...) {
-        SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
-        host::SetMessageBoxPresenter(nullptr);
-        Impl::current = nullptr;
-        throw;
-    }
+    // What Run sets up for the window is undone however it ends.
+    struct Installed {
+        explicit Installed(Impl& self) : self(self) {
+            Impl::current = &self;
+            host::SetMessageBoxPresenter(Impl::Presenter);
+            SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
+        }
+        ~Installed() {
+            SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
+            if (self.window) DestroyWindow(self.window);
+            host::SetMessageBoxPresenter(nullptr);
+            Impl::current = nullptr;
+            host::SetViewScaleFactor(1.0f);
+        }
+        Impl& self;
+    } installed(self);
+    self.Build();
     // The loop sleeps until a message comes or the live session's next turn is due.
     bool running = true;
     while (running) {
@@ -429,12 +449,9 @@ void PanelWindow::Run() {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (self.failure) std::rethrow_exception(self.failure);
         if (running && self.window) self.Tick();
     }
-    SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
-    host::SetMessageBoxPresenter(nullptr);
-    Impl::current = nullptr;
-    host::SetViewScaleFactor(1.0f);
 }
 
 }  // namespace app::window

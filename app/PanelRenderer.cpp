@@ -1,6 +1,7 @@
 #include "app/PanelRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ std::vector<UString> Lines(const UString& text) {
         }
     }
     return lines;
+}
+
+int Pixels(int viewUnits, float scale) {
+    return static_cast<int>(std::lround(static_cast<double>(viewUnits) * scale));
 }
 
 }  // namespace
@@ -84,26 +89,29 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
     context.Pop();
 }
 
-host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox) {
+host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox, float scale) {
     Inkvane& context = session.LastPaint();
     const Rect client = session.Frame().GetClientRect();
     const auto boxes = host::MessageBoxes();
     if (withLastBox && !boxes.empty()) DrawMessageBox(context, client, boxes.back());
-    return host::RenderToImage(context, client.Width(), client.Height());
+    return host::RenderToImage(context, Pixels(client.Width(), scale),
+                               Pixels(client.Height(), scale), scale);
 }
 
-void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox) {
+void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox,
+                             float scale) {
     bool written = false;
     try {
         written = host::EncodePNG(
-            Render(session, withLastBox), [&](const unsigned char* data, std::size_t size) {
+            Render(session, withLastBox, scale), [&](const unsigned char* data, std::size_t size) {
                 return out.TryWrite(std::string_view(reinterpret_cast<const char*>(data), size));
             });
     } catch (const std::bad_alloc&) {
         const Rect client = session.Frame().GetClientRect();
         throw EnvironmentError(out.Name() + ": cannot make the PNG of " +
-                               std::to_string(client.Width()) + "x" +
-                               std::to_string(client.Height()) + " pixels: out of memory");
+                               std::to_string(Pixels(client.Width(), scale)) + "x" +
+                               std::to_string(Pixels(client.Height(), scale)) +
+                               " pixels: out of memory");
     }
     // A stopped encoding is a failed write, which Write reports with its reason.
     if (!written) out.Write({});

@@ -18,10 +18,14 @@ class OutputFile;
 // button.
 class PanelRenderer {
 public:
-    // Without withLastBox the panel alone, as a window shows it once its boxes have closed.
-    static host::Image Render(const HostSession& session, bool withLastBox = true);
+    // Without withLastBox the panel alone, as a window shows it once its boxes have closed. The
+    // panel is laid out in view units and drawn at scale pixels to the unit: the image is the
+    // client area's size times scale.
+    static host::Image Render(const HostSession& session, bool withLastBox = true,
+                              float scale = 1.0f);
     // Renders and writes the PNG to out, which it does not commit.
-    static void WritePNG(const HostSession& session, OutputFile& out, bool withLastBox = true);
+    static void WritePNG(const HostSession& session, OutputFile& out, bool withLastBox = true,
+                         float scale = 1.0f);
 
     // Adds the dialog for box to context, centred over area; what does not fit is cut off.
     static void DrawMessageBox(Inkvane& context, const Rect& area,

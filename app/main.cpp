@@ -30,6 +30,7 @@
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
+#include "host/toolkit/UI_NodeBase.h"
 #ifdef NELVARA_HAVE_WINDOW
 #include "app/window/PanelWindow.h"
 #endif
@@ -128,6 +129,9 @@ int Run(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
     host::SetApplicationType(options.edition);
     host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
+    // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
+    const float scale = host::SystemScaleFactor();
+    host::SetViewScaleFactor(scale);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
@@ -170,7 +174,7 @@ int Run(const std::vector<std::string>& arguments) {
         }
         if (!options.pngPath.empty()) {
             png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png, !options.window);
+            app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
         }
         if (!options.dumpOnExitPath.empty()) {
             app::OutputFile out(options.dumpOnExitPath, "the exit dump");
@@ -226,9 +230,6 @@ int main(int argc, char** argv) {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
-    } catch (const host::NoRendererError& e) {
-        // A build without a renderer (Windows) has everything but --png.
-        return Fail(kEnvironmentFailed, std::string("--png: ") + e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kEnvironmentFailed, "out of memory");
     } catch (const std::exception& e) {

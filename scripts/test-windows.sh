@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the module, the host and the tests for 64-bit Windows (the "windows" preset: mingw-w64,
 # linked statically) and runs them under Wine in a prefix of their own in a temporary folder:
-# the whole test suite, the host program on the sample events with --dump, a check that
-# nelvara.dll exports exactly its factory, and the window's cases (built for Linux, which drives
-# them) run against nelvara-host.exe --window on a virtual X server of the run's own. Any failure
-# fails the run.
+# the whole test suite, the host program on the sample events with --dump, its PNG at 96 and at
+# 144 DPI checked against the dump, a check that nelvara.dll exports exactly its factory, and the
+# window's cases (built for Linux, which drives them) run against nelvara-host.exe --window on a
+# virtual X server of the run's own. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
@@ -39,6 +39,73 @@ LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe --events data/sample-event
   --size 640x240 --dump </dev/null >"$dump"
 grep -q '"rows"' "$dump"
 echo "dump of $(wc -c <"$dump") bytes"
+
+# The PNG of the panel with its second row selected: size W*scale by H*scale; the first rows'
+# icons and texts drawn; the selected row's highlight exactly over the row rectangle the dump
+# gives, scaled.
+check_png() {
+  local png="$1" dump="$2" scale="$3"
+  local size rect left top right bottom
+  size="$(identify -format '%wx%h' "$png")"
+  [[ "$size" == "$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 640 * s, 240 * s }')" ]] ||
+    { echo "$png: $size pixels at scale $scale" >&2; return 1; }
+  local flat
+  flat="$(tr -d ' \n' <"$dump")"
+  rect="$(grep -o '"selected":true,"rect":\[[0-9,]*\]' <<<"$flat" | grep -o '[0-9][0-9,]*')"
+  IFS=, read -r left top right bottom <<<"$rect"
+  [[ -n "$bottom" ]] || { echo "$dump: no selected row with a rectangle" >&2; return 1; }
+  # pixel X Y, in view units: the colour at that point, scaled
+  pixel() { convert "$png" -format "%[hex:p{$(awk -v s="$scale" -v x="$1" -v y="$2" \
+    'BEGIN { printf "%d,%d", x * s, y * s }')}]" info: | cut -c1-6; }
+  local x=$((left + 28)) failed=0
+  expect() {
+    local got
+    got="$(pixel "$2" "$3")"
+    [[ "$got" == "$4" ]] || { echo "$png: $1 at ($2, $3) is $got, not $4" >&2; failed=1; }
+  }
+  expect "the selected row's top" "$x" "$top.5" B8D4F5
+  expect "the selected row's bottom" "$x" "$((bottom - 1)).5" B8D4F5
+  expect "the selected row's right end" "$((right - 1)).5" "$top.5" B8D4F5
+  expect "the row above" "$x" "$((top - 1)).5" FAFAFA
+  expect "the row below" "$x" "$bottom.5" FAFAFA
+  local r=0 row
+  for row in $(grep -o '"rect":\[[0-9,]*\]},{"cells"' <<<"${flat#*\"rows\":}" | grep -o '[0-9][0-9,]*' | head -2); do
+    IFS=, read -r left top right bottom <<<"$row"
+    crop() { awk -v s="$scale" -v l="$1" -v t="$2" -v r="$3" -v b="$4" \
+      'BEGIN { printf "%dx%d+%d+%d", (r - l) * s, (b - t) * s, l * s, t * s }'; }
+    # The icon is the only strong colour of the Type cell; the text is the only dark ink.
+    local colour ink
+    colour="$(convert "$png" -crop "$(crop "$left" "$top" $((left + 24)) "$bottom")" +repage \
+      -fx 'abs(r-b)' -format '%[fx:maxima>0.4]' info:)"
+    ink="$(convert "$png" -crop "$(crop $((left + 44)) "$top" "$right" "$bottom")" +repage \
+      -colorspace Gray -format '%[fx:minima<0.3]' info:)"
+    [[ "$colour" == 1 ]] || { echo "$png: row $r has no icon" >&2; failed=1; }
+    [[ "$ink" == 1 ]] || { echo "$png: row $r has no text" >&2; failed=1; }
+    r=$((r + 1))
+  done
+  ((r == 2)) || { echo "$dump: fewer than two rows with rectangles" >&2; failed=1; }
+  return "$failed"
+}
+
+echo "== nelvara-host.exe --png on the sample events, with no display"
+panel=(--events data/sample-events.jsonl --edition 13 --do select:1 --size 640x240)
+LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --dump </dev/null \
+  >"$prefix/selected.json"
+LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --png "$prefix/panel.png" \
+  </dev/null
+check_png "$prefix/panel.png" "$prefix/selected.json" 1
+echo "panel.png: $(identify -format '%wx%h' "$prefix/panel.png"), as the dump lays it out"
+
+echo "== the same at 144 DPI: laid out as at 96, drawn at 1.5"
+"$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+  </dev/null >/dev/null 2>&1
+LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --dump </dev/null \
+  >"$prefix/selected-144.json"
+LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --png "$prefix/panel-144.png" \
+  </dev/null
+"$wine64" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1
+check_png "$prefix/panel-144.png" "$prefix/selected-144.json" 1.5
+echo "panel-144.png: $(identify -format '%wx%h' "$prefix/panel-144.png")"
 
 echo "== the DLL's exports"
 table="$(x86_64-w64-mingw32-objdump -p build/windows/bin/nelvara.dll)"

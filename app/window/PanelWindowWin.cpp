@@ -430,7 +430,8 @@ void PanelWindow::Run() {
             if (self.window) DestroyWindow(self.window);
             host::SetMessageBoxPresenter(nullptr);
             Impl::current = nullptr;
-            host::SetViewScaleFactor(1.0f);
+            // What is drawn after the window has closed is drawn at the system's scale again.
+            host::SetViewScaleFactor(host::SystemScaleFactor());
         }
         Impl& self;
     } installed(self);

@@ -1,28 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "host/core/HostApi.h"
+#include "host/draw/DibSurface.h"
 #include "host/draw/Image.h"
 
 class Inkvane;
 struct _cairo;
-struct HDC__;
 
 namespace host {
-
-// Raised by the functions below in a build without a renderer.
-class HOST_API NoRendererError : public std::runtime_error {
-public:
-    NoRendererError();
-};
-
-// Whether this build can turn drawing into pixels and read or write PNG files.
-HOST_API bool HasRenderer() noexcept;
 
 // Turns a context's display list into pixels: width by height pixels, each view unit scale
 // pixels wide, starting at the context's absolute (0, 0) on a transparent background. Each
@@ -36,34 +26,6 @@ HOST_API void Paint(_cairo* cr, const Inkvane& context);
 // "LogPixels" setting), what a window on the primary monitor would be given; 1 elsewhere, where
 // only a window knows its scale.
 HOST_API float SystemScaleFactor() noexcept;
-
-// A 32-bit top-down DIB section selected into a memory device context: what the Windows renderer
-// draws into, and what a window copies to the screen with BitBlt. Its pixels are the host's,
-// premultiplied 0xAARRGGBB, rows without padding. Windows builds only.
-class HOST_API DibSurface {
-public:
-    // Throws std::bad_alloc when the bitmap cannot be made.
-    DibSurface(int width, int height);
-    ~DibSurface();
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
-
-    int Width() const noexcept { return width; }
-    int Height() const noexcept { return height; }
-    // The memory device context with the bitmap selected: BitBlt's source.
-    HDC__* DC() const noexcept { return dc; }
-    // The pixels, after GdiFlush.
-    const std::uint32_t* Pixels() const noexcept;
-    std::uint32_t* Pixels() noexcept;
-
-private:
-    int width = 0;
-    int height = 0;
-    HDC__* dc = nullptr;
-    void* bitmap = nullptr;
-    void* previous = nullptr;
-    void* bits = nullptr;
-};
 
 // Draws a context's display list into surface, cleared first to transparent, each view unit scale
 // pixels wide: what RenderToImage draws, for a window that copies the surface to the screen.

@@ -58,12 +58,6 @@ struct OpPainter {
 
 }  // namespace
 
-NoRendererError::NoRendererError() : std::runtime_error("this build has no renderer") {}
-
-bool HasRenderer() noexcept {
-    return true;
-}
-
 float SystemScaleFactor() noexcept {
     return 1.0f;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
@@ -84,14 +85,20 @@ private:
         const Rect target{left, top, ToPixel(op.origin.x + op.image->width, scale),
                           ToPixel(op.origin.y + op.image->height, scale)};
         if (IsEmpty(Intersect(target, clip))) return;
-        Blend(Source(*op.image).DC(), op.image->width, op.image->height, target, opacity);
+        if (target.Width() == op.image->width && target.Height() == op.image->height) {
+            Blend(Source(*op.image).DC(), op.image->width, op.image->height, target, opacity);
+        } else {
+            // AlphaBlend stretches by repeating pixels; a scaled image is resampled first.
+            Blend(Resampled(*op.image, target.Width(), target.Height()).DC(), target.Width(),
+                  target.Height(), target, opacity);
+        }
     }
 
     void Fill(const Rect& rect, Color color, int alpha) {
         if (alpha <= 0 || IsEmpty(Intersect(rect, clip))) return;
         // One opaque pixel of the colour, stretched over the rectangle at the fill's alpha.
-        solid.Pixels()[0] = 0xFF000000u | (std::uint32_t(color.r) << 16) |
-                            (std::uint32_t(color.g) << 8) | color.b;
+        solid.Pixels()[0] =
+            0xFF000000u | (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) | color.b;
         Blend(solid.DC(), 1, 1, rect, std::min(alpha, 255));
     }
 
@@ -117,22 +124,61 @@ private:
         return *source;
     }
 
+    // An image resampled to width by height pixels, bilinearly in its premultiplied pixels, as
+    // cairo filters a scaled image: past its edges it is transparent.
+    DibSurface& Resampled(const Image& image, int width, int height) {
+        auto& resampled = scaled[{&image, width, height}];
+        if (resampled) return *resampled;
+        resampled = std::make_unique<DibSurface>(width, height);
+        std::uint32_t* to = resampled->Pixels();
+        const auto texel = [&](int x, int y, int shift) -> double {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+            return (image.At(x, y) >> shift) & 0xFF;
+        };
+        for (int y = 0; y < height; ++y) {
+            const double sy = (y + 0.5) * image.height / height - 0.5;
+            const int y0 = static_cast<int>(std::floor(sy));
+            const double fy = sy - y0;
+            for (int x = 0; x < width; ++x) {
+                const double sx = (x + 0.5) * image.width / width - 0.5;
+                const int x0 = static_cast<int>(std::floor(sx));
+                const double fx = sx - x0;
+                std::uint32_t pixel = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double top =
+                        texel(x0, y0, shift) * (1 - fx) + texel(x0 + 1, y0, shift) * fx;
+                    const double bottom =
+                        texel(x0, y0 + 1, shift) * (1 - fx) + texel(x0 + 1, y0 + 1, shift) * fx;
+                    const auto channel =
+                        static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy));
+                    pixel |= std::min<std::uint32_t>(channel, 255) << shift;
+                }
+                to[static_cast<std::size_t>(y) * width + x] = pixel;
+            }
+        }
+        return *resampled;
+    }
+
     DibSurface& surface;
     float scale;
     DibSurface solid;
     Rect clip;
     std::map<const Image*, std::unique_ptr<DibSurface>> sources;
+    std::map<std::tuple<const Image*, int, int>, std::unique_ptr<DibSurface>> scaled;
 };
 
 }  // namespace
 
-NoRendererError::NoRendererError() : std::runtime_error("this build has no renderer") {}
-
-bool HasRenderer() noexcept {
-    return true;
-}
-
 float SystemScaleFactor() noexcept {
+    // Windows tells a process that is not DPI aware 96, whatever the setting: the process says it
+    // is aware first, as its window will. Where it already is (Wine makes every process so), or
+    // the system predates the call, this changes nothing.
+    using SetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        const auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+        if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
     HDC screen = GetDC(nullptr);
     if (!screen) return 1.0f;
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
@@ -140,43 +186,10 @@ float SystemScaleFactor() noexcept {
     return dpi > 0 ? static_cast<float>(dpi) / USER_DEFAULT_SCREEN_DPI : 1.0f;
 }
 
-DibSurface::DibSurface(int width, int height)
-    : width(std::max(width, 0)), height(std::max(height, 0)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    // GDI makes no bitmap of no pixels; an empty surface holds one that is never shown.
-    info.bmiHeader.biWidth = std::max(this->width, 1);
-    info.bmiHeader.biHeight = -std::max(this->height, 1);  // top-down rows, as the host's are
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc = CreateCompatibleDC(nullptr);
-    HBITMAP made = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (!made) {
-        if (dc) DeleteDC(dc);
-        throw std::bad_alloc();
-    }
-    bitmap = made;
-    previous = SelectObject(dc, made);
-}
-
-DibSurface::~DibSurface() {
-    SelectObject(dc, static_cast<HGDIOBJ>(previous));
-    DeleteObject(static_cast<HGDIOBJ>(bitmap));
-    DeleteDC(dc);
-}
-
-const std::uint32_t* DibSurface::Pixels() const noexcept {
-    return static_cast<const std::uint32_t*>(bits);
-}
-
-std::uint32_t* DibSurface::Pixels() noexcept {
-    return static_cast<std::uint32_t*>(bits);
-}
-
 void Paint(DibSurface& surface, const Inkvane& context, float scale) {
     GdiFlush();
-    std::memset(surface.Pixels(), 0, static_cast<std::size_t>(surface.Width()) * surface.Height() * 4);
+    std::memset(surface.Pixels(), 0,
+                static_cast<std::size_t>(surface.Width()) * surface.Height() * 4);
     GdiPainter painter(surface, scale);
     for (const DrawOp& op : context.Ops()) painter.Draw(op);
     GdiFlush();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/core/UString.h"
-#include "host/draw/Renderer.h"
+#include "host/draw/DibSurface.h"
 #include "host/draw/TextShaper.h"
 
 namespace host {

@@ -29,7 +29,6 @@ using nlohmann::json;
 
 using RunResult = testsupport::ChildRun;
 
-constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
 constexpr const char* kNoGermanLocale =
     "de_DE.UTF-8 is not available (not installed, or a C library that knows only \"C\")";
 constexpr const char* kNoPosixShell = "needs a POSIX shell, /dev/full and pipes";
@@ -660,10 +659,16 @@ TEST_F(HostProgramTest, PngWithoutMemoryFailsCleanly) {
 // A failed run leaves no partial file and keeps the file that was there; a run that succeeds
 // replaces it whole.
 TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path png = Write("out.png", "old picture"), trace = Write("trace.jsonl", "old trace");
     const fs::path fresh = dir / "fresh.png";
+    // An output that cannot be written: the full device, or on Windows, which has none, a file
+    // in a folder that does not exist.
+#ifdef _WIN32
+    const std::string full = (dir / "missing" / "out").string();
+#else
+    const std::string full = "/dev/full";
+#endif
     const auto leftovers = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -675,9 +680,9 @@ TEST_F(HostProgramTest, FilesAppearWholeOrNotAtAll) {
     const std::vector<std::vector<std::string>> failing = {
         // An action that cannot be carried out (2), then another output failing (1).
         {"--png", png.string(), "--trace", trace.string(), "--do", "select:5"},
-        {"--png", png.string(), "--trace", "/dev/full"},
-        {"--png", "/dev/full", "--trace", trace.string()},
-        {"--png", fresh.string(), "--trace", "/dev/full"},
+        {"--png", png.string(), "--trace", full},
+        {"--png", full, "--trace", trace.string()},
+        {"--png", fresh.string(), "--trace", full},
     };
     for (const auto& outputs : failing) {
         std::vector<std::string> options{"--events", events};
@@ -708,26 +713,11 @@ TEST_F(HostProgramTest, VeryLongTextsSurvive) {
     EXPECT_EQ(dump["messageBoxes"][0]["text"].get<std::string>().size(), 2 * longText.size() + 1);
 }
 
-// A build without a renderer refuses --png: one line naming what is missing, status 1, and no
-// file.
-TEST_F(HostProgramTest, PngWithoutARendererFailsInOneLine) {
-    if (host::HasRenderer()) GTEST_SKIP() << "this build has a renderer";
-    const fs::path png = dir / "out.png";
-    const RunResult run =
-        Host({"--events", Write("e.jsonl", kThreeEvents).string(), "--png", png.string()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "nelvara-host: --png: " + std::string(host::NoRendererError().what()) + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(fs::exists(png));
-}
-
 std::uint32_t Opaque(Color c) {
     return 0xFF000000u | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
 }
 
 TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path file = dir / "panel.png";
     ASSERT_EQ(Host({"--events", events, "--do", "select:1", "--png", file.string()}).status, 0);
@@ -738,7 +728,6 @@ TEST_F(HostProgramTest, PngToStandardOutputIsTheSameImage) {
 }
 
 TEST_F(HostProgramTest, PngShowsBackgroundIconsSelectionAndDialog) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
     const fs::path plain = dir / "plain.png";
     RunResult run = Host(

@@ -292,7 +292,6 @@ TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     EXPECT_GT(dump["list"]["rect"][2].get<int>(), 600);
     EXPECT_FALSE(host::TreeDriver::Scrollbars(*tree).horizontal);
     // The whole new area is painted, the list included, not only what the first size held.
-    if (!host::HasRenderer()) return;
     const host::Image image = host::RenderToImage(session->LastPaint(), 700, 320);
     const Json& lastRow = dump["list"]["rows"][39]["rect"];
     constexpr std::uint32_t kListBackground = 0xFFFAFAFA;

@@ -58,7 +58,6 @@ public:
 }  // namespace
 
 TEST(FontTest, MeasuredWidthAgreesWithTheRenderedText) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const auto font = ListFont();
     ASSERT_TRUE(font);
     const char* const texts[] = {
@@ -69,7 +68,7 @@ TEST(FontTest, MeasuredWidthAgreesWithTheRenderedText) {
         "the filter was applied with the nearest allowed value, and the result may differ from "
         "what you expected. iiiiiiiiiiiiiiiiiiiiiiiiiiiii WWWWWWWWWWWWWWWWWWWWW mmmmmmmmmmmmmm .",
     };
-    for (float scale : {1.0f, 2.0f}) {
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
         for (const char* text : texts) {
             SCOPED_TRACE(std::string(text) + " at scale " + std::to_string(scale));
             const Placement p = PlaceLastGlyph(*font, host::FromUTF8(text), scale);
@@ -91,7 +90,6 @@ TEST(FontTest, MeasuresEmptyCjkAndBrokenText) {
 }
 
 TEST(FontTest, ALoneSurrogateDrawsAsTheReplacementCharacter) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     const auto font = ListFont();
     ASSERT_TRUE(font);
     const UString lone = {u'a', char16_t(0xD800), u'b'};

@@ -5,9 +5,6 @@
 
 #include "host/draw/Image.h"
 
-// Why a test that needs pixels skips in a build without a renderer.
-inline constexpr const char* kNoRenderer = "this build has no renderer (no cairo or pango)";
-
 // Unpacks the host's premultiplied ARGB pixels for tests.
 struct Argb {
     int a, r, g, b;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "PixelTestUtil.h"
@@ -25,7 +26,6 @@ bool IsDark(std::uint32_t pixel) {
 }  // namespace
 
 TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 120, 40});
     DC dc(&context, 1.0f);
     dc.FillRect({0, 0, 120, 40}, ColorManager::GetColor(kColor_WindowBackground), 255);
@@ -60,7 +60,6 @@ TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
 }
 
 TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 40, 40});
     context.Push(0, 0, {0, 0, 10, 10});
     context.FillRect({0, 0, 40, 40}, {255, 0, 0});
@@ -82,10 +81,32 @@ TEST(RendererTest, HonoursClipAlphaOpacityAndScale) {
     EXPECT_NEAR(Unpack(doubled.At(16, 56)).a, 128, 1);
 }
 
+// An image drawn at a scale covers its rectangle scaled: its colour inside, nothing past it.
+TEST(RendererTest, AScaledImageCoversItsScaledRectangle) {
+    auto red = std::make_shared<host::Image>();
+    red->width = red->height = 4;
+    red->pixels.assign(16, 0xFFFF0000u);
+    Inkvane context(nullptr, {0, 0, 20, 20});
+    context.DrawImage(red, {4, 4});
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const host::Image image = host::RenderToImage(context, 40, 40, scale);
+        const int from = static_cast<int>(4 * scale), to = static_cast<int>(8 * scale);
+        EXPECT_EQ(image.At(from + 1, from + 1), 0xFFFF0000u);
+        EXPECT_EQ(image.At((from + to) / 2, (from + to) / 2), 0xFFFF0000u);
+        EXPECT_EQ(image.At(to - 2, to - 2), 0xFFFF0000u);
+        // A filtered edge may spread by half an image pixel.
+        EXPECT_EQ(image.At(to + 2, (from + to) / 2), 0u);
+        EXPECT_EQ(image.At((from + to) / 2, to + 2), 0u);
+        EXPECT_EQ(image.At(from - 3, from - 3), 0u);
+    }
+}
+
 TEST(RendererTest, WritesPngAndReportsFailure) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     Inkvane context(nullptr, {0, 0, 8, 8});
-    context.FillRect({0, 0, 8, 8}, {10, 20, 30});
+    context.FillRect({0, 0, 8, 4}, {10, 20, 30});
+    // PNG keeps colours unpremultiplied: a translucent colour and a transparent pixel come back.
+    context.FillRect({0, 4, 4, 8}, {200, 100, 50}, 96);
     const host::Image image = host::RenderToImage(context, 8, 8);
     const auto path = std::filesystem::temp_directory_path() /
                       ("renderer_test_" + std::to_string(testsupport::ProcessID()) + ".png");
@@ -98,8 +119,16 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
     }
     // The file reads back as the pixels written.
     const host::Image back = host::ReadPNG(path.string());
-    EXPECT_EQ(back.width, 8);
-    EXPECT_EQ(back.pixels, image.pixels);
+    ASSERT_EQ(back.width, 8);
+    ASSERT_EQ(back.height, 8);
+    EXPECT_EQ(back.At(3, 3), image.At(3, 3));
+    EXPECT_EQ(back.At(6, 6), 0u);
+    const Argb written = Unpack(image.At(1, 6)), read = Unpack(back.At(1, 6));
+    EXPECT_NEAR(written.a, 96, 1);
+    EXPECT_EQ(read.a, written.a);
+    EXPECT_NEAR(read.r, written.r, 1);
+    EXPECT_NEAR(read.g, written.g, 1);
+    EXPECT_NEAR(read.b, written.b, 1);
     std::filesystem::remove(path);
 
     EXPECT_THROW(host::WritePNG(image, "/nonexistent-dir/out.png"), std::runtime_error);
@@ -109,7 +138,6 @@ TEST(RendererTest, WritesPngAndReportsFailure) {
 // A text of a mebibyte draws as its start does: the pixels under its first 200 characters are
 // those of the same text cut to 200 characters.
 TEST(RendererTest, AHugeTextDrawsItsStartExactly) {
-    if (!host::HasRenderer()) GTEST_SKIP() << kNoRenderer;
     std::u16string huge;
     const std::u16string words =
         u"Render failed, layer 3: codec \u00e9t\u00e9 \u65e5\u672c cache; ";

@@ -64,8 +64,8 @@ Actions (--do ACTION, any number, played in order; rows count from 0 among those
   disabled button, does nothing and gives a warning.
 
 Window (--window)
-  Opens the panel in a desktop window (GTK 4) after the actions, which run first; message
-  boxes they raise are recorded, not shown. Click, shift-click and control-click rows,
+  Opens the panel in a desktop window (GTK 4; Win32 on Windows) after the actions, which
+  run first; message boxes they raise are recorded, not shown. Click, shift-click and control-click rows,
   double-click a row or press Enter for its details, Details... and Clear All, the filter
   popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
   Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.

@@ -2,8 +2,9 @@
 # Builds the module, the host and the tests for 64-bit Windows (the "windows" preset: mingw-w64,
 # linked statically) and runs them under Wine in a prefix of their own in a temporary folder:
 # the whole test suite, the host program on the sample events with --dump, its PNG at 96 and at
-# 144 DPI checked against the dump, and a check that nelvara.dll exports exactly its factory. Any
-# failure fails the run.
+# 144 DPI checked against the dump, a check that nelvara.dll exports exactly its factory, and the
+# window's cases (built for Linux, which drives them) run against nelvara-host.exe --window on a
+# virtual X server of the run's own. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
@@ -18,8 +19,10 @@ wine64=/usr/lib/wine/wine64
 prefix="$(mktemp -d)"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+xvfb=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -114,3 +117,25 @@ if [[ "$(grep -c . <<<"$names")" != 1 || "$addresses" != 1 || "$names" != *_ZN7N
   exit 1
 fi
 echo "nelvara.dll exports one name: ${names##* }"
+
+echo "== nelvara-host.exe --window under Wine, on a virtual X server"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs" --target window_tests
+# The headless runs leave a desktop without a display behind: the windowed ones start with a
+# server of their own, its services brought up with no pipe of ours to hold open.
+wineserver -k >/dev/null 2>&1 || true
+displayfile="$prefix/display"
+exec {displayfd}>"$displayfile"
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec {displayfd}>&-
+for _ in $(seq 100); do
+  [[ -s "$displayfile" ]] && break
+  sleep 0.1
+done
+[[ -s "$displayfile" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$displayfile")"
+wineserver -p </dev/null >/dev/null 2>&1
+"$wine64" wineboot </dev/null >/dev/null 2>&1
+NELVARA_WINE="$wine64" NELVARA_WINDOWS_HOST="$PWD/build/windows/bin/nelvara-host.exe" \
+  build/default/bin/window_tests --gtest_filter='WindowTest.*'

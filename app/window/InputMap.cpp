@@ -2,17 +2,13 @@
 
 namespace app::window {
 
-std::optional<KeyAction> MapKey(guint keyval, GdkModifierType state) {
+std::optional<KeyAction> MapKey(KeyCode key, InputModifiers modifiers) {
     for (const KeyBinding& binding : kKeyBindings) {
-        if (binding.keyval == keyval && (state & binding.required) == binding.required) {
-            return binding.action;
-        }
+        const bool held = (!binding.required.shift || modifiers.shift) &&
+                          (!binding.required.control || modifiers.control);
+        if (binding.key == key && held) return binding.action;
     }
     return std::nullopt;
-}
-
-InputModifiers MapModifiers(GdkModifierType state) {
-    return {(state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0};
 }
 
 }  // namespace app::window

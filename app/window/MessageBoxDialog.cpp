@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/window/InputMap.h"
+#include "app/window/InputMapGtk.h"
 
 namespace app::window {
 namespace {
@@ -30,7 +31,9 @@ gboolean OnKey(GtkEventControllerKey*, guint keyval, guint, GdkModifierType stat
         return TRUE;
     }
     // The window's quit key quits from the box too; the quit closes the box first.
-    const std::optional<KeyAction> action = MapKey(keyval, state);
+    const std::optional<KeyCode> key = KeyCodeFromGdk(keyval);
+    const std::optional<KeyAction> action =
+        key ? MapKey(*key, ModifiersFromGdk(state)) : std::nullopt;
     if (action && action->kind == KeyAction::Kind::Quit && *dialog->quit) {
         (*dialog->quit)();
         return TRUE;

@@ -19,6 +19,7 @@
 #include "app/PanelInput.h"
 #include "app/window/DisplayWatch.h"
 #include "app/window/InputMap.h"
+#include "app/window/InputMapGtk.h"
 #include "app/window/MessageBoxDialog.h"
 #include "app/window/WindowTitle.h"
 #include "host/draw/Renderer.h"
@@ -326,7 +327,7 @@ gboolean PanelWindow::Impl::OnPointer(GtkEventControllerLegacy*, GdkEvent* event
     auto* impl = static_cast<Impl*>(self);
     if (impl->boxesOpen > 0) return FALSE;
     const GdkEventType type = gdk_event_get_event_type(event);
-    const InputModifiers modifiers = MapModifiers(gdk_event_get_modifier_state(event));
+    const InputModifiers modifiers = ModifiersFromGdk(gdk_event_get_modifier_state(event));
     if ((type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE) &&
         gdk_button_event_get_button(event) != kClickButton) {
         return FALSE;
@@ -378,7 +379,7 @@ gboolean PanelWindow::Impl::OnScroll(GtkEventControllerScroll* controller, doubl
     if (impl->boxesOpen > 0) return FALSE;
     const GdkModifierType state =
         gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
-    impl->input.Wheel(static_cast<float>(dx), static_cast<float>(dy), MapModifiers(state));
+    impl->input.Wheel(static_cast<float>(dx), static_cast<float>(dy), ModifiersFromGdk(state));
     impl->Changed();
     impl->Input();
     return TRUE;
@@ -387,14 +388,18 @@ gboolean PanelWindow::Impl::OnScroll(GtkEventControllerScroll* controller, doubl
 gboolean PanelWindow::Impl::OnKey(GtkEventControllerKey*, guint keyval, guint,
                                   GdkModifierType state, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
-    const std::optional<KeyAction> action = MapKey(keyval, state);
+    const std::optional<KeyCode> key = KeyCodeFromGdk(keyval);
+    if (!key) return FALSE;
+    InputModifiers modifiers = ModifiersFromGdk(state);
+    if (keyval == GDK_KEY_ISO_Left_Tab) modifiers.shift = true;
+    const std::optional<KeyAction> action = MapKey(*key, modifiers);
     if (!action) return FALSE;
     if (action->kind == KeyAction::Kind::Quit) {
         impl->Quit();
         return TRUE;
     }
     if (impl->boxesOpen > 0) return FALSE;
-    impl->input.Key(action->key, MapModifiers(state));
+    impl->input.Key(action->key, modifiers);
     if (!impl->quitting) {
         impl->Changed();
         impl->Input();

@@ -1,56 +1,50 @@
-// The window's key table, without a display.
+// The window's key table, the same for every front end, without a display.
 #include <gtest/gtest.h>
 
 #include "app/window/InputMap.h"
 
 namespace {
 
+using app::InputModifiers;
 using app::PanelKey;
 using app::window::KeyAction;
+using app::window::KeyCode;
 using app::window::MapKey;
 
 TEST(InputMapTest, KeysMapToThePanelsKeysAndQuit) {
     struct Case {
-        guint keyval;
-        GdkModifierType state;
+        KeyCode key;
+        InputModifiers modifiers;
         std::optional<KeyAction> action;
     };
     const auto panel = [](PanelKey key) { return std::optional(app::window::Panel(key)); };
     const std::optional<KeyAction> quit = KeyAction{KeyAction::Kind::Quit};
-    const auto shift = GDK_SHIFT_MASK;
-    const auto control = GDK_CONTROL_MASK;
-    const auto none = app::window::kNoModifier;
+    const InputModifiers none, shift{.shift = true}, control{.control = true};
+    const InputModifiers both{.shift = true, .control = true};
     const Case cases[] = {
-        {GDK_KEY_Up, none, panel(PanelKey::Up)},
-        {GDK_KEY_Down, shift, panel(PanelKey::Down)},  // shift goes with the key
-        {GDK_KEY_KP_Down, none, panel(PanelKey::Down)},
-        {GDK_KEY_Page_Up, none, panel(PanelKey::PageUp)},
-        {GDK_KEY_Page_Down, none, panel(PanelKey::PageDown)},
-        {GDK_KEY_Home, none, panel(PanelKey::Home)},
-        {GDK_KEY_End, shift, panel(PanelKey::End)},
-        {GDK_KEY_Return, none, panel(PanelKey::Enter)},
-        {GDK_KEY_KP_Enter, none, panel(PanelKey::Enter)},
-        {GDK_KEY_Escape, none, panel(PanelKey::Escape)},
-        {GDK_KEY_Tab, none, panel(PanelKey::Tab)},
-        {GDK_KEY_ISO_Left_Tab, shift, panel(PanelKey::BackTab)},
-        {GDK_KEY_space, none, panel(PanelKey::Space)},
-        {GDK_KEY_q, control, quit},
-        {GDK_KEY_Q, static_cast<GdkModifierType>(control | shift), quit},
-        {GDK_KEY_q, none, std::nullopt},  // a plain q is no quit
-        {GDK_KEY_a, control, std::nullopt},
-        {GDK_KEY_F1, none, std::nullopt},
+        {KeyCode::Up, none, panel(PanelKey::Up)},
+        {KeyCode::Down, shift, panel(PanelKey::Down)},  // shift goes with the key
+        {KeyCode::PageUp, none, panel(PanelKey::PageUp)},
+        {KeyCode::PageDown, control, panel(PanelKey::PageDown)},
+        {KeyCode::Home, none, panel(PanelKey::Home)},
+        {KeyCode::End, shift, panel(PanelKey::End)},
+        {KeyCode::Enter, none, panel(PanelKey::Enter)},
+        {KeyCode::Escape, none, panel(PanelKey::Escape)},
+        {KeyCode::Tab, none, panel(PanelKey::Tab)},
+        {KeyCode::Tab, shift, panel(PanelKey::BackTab)},
+        {KeyCode::Tab, both, panel(PanelKey::BackTab)},
+        {KeyCode::Tab, control, panel(PanelKey::Tab)},
+        {KeyCode::Space, none, panel(PanelKey::Space)},
+        {KeyCode::Q, control, quit},
+        {KeyCode::Q, both, quit},
+        {KeyCode::Q, none, std::nullopt},  // a plain q is no quit
+        {KeyCode::Q, shift, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MapKey(c.keyval, c.state), c.action) << gdk_keyval_name(c.keyval);
+        EXPECT_EQ(MapKey(c.key, c.modifiers), c.action)
+            << "key " << static_cast<int>(c.key) << " shift " << c.modifiers.shift << " control "
+            << c.modifiers.control;
     }
-}
-
-TEST(InputMapTest, ModifiersAreShiftAndControlOnly) {
-    const auto both = app::window::MapModifiers(
-        static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK));
-    EXPECT_TRUE(both.shift && both.control);
-    const auto alt = app::window::MapModifiers(GDK_ALT_MASK);
-    EXPECT_FALSE(alt.shift || alt.control);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The program in its window as a person uses it: started on a virtual X server of its own,
 // driven with xdotool, looked at in screenshots at known points, and checked in the document it
 // dumps as it closes. Points come from a headless --dump of the same panel, as a script would
-// take them.
+// take them, and are taken from the window's client area wherever the window is.
+//
+// With NELVARA_WINDOWS_HOST naming nelvara-host.exe (and NELVARA_WINE the Wine loader), the same
+// cases drive the Windows program under Wine on the display in DISPLAY, which Wine's X11 driver
+// shows its windows on.
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -68,11 +72,27 @@ fs::path BinaryDirectory() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
+// The Windows program and the loader that runs it, when the cases run under Wine.
+struct WineProgram {
+    std::string loader;
+    std::string program;
+};
+std::optional<WineProgram> UnderWine() {
+    const char* program = std::getenv("NELVARA_WINDOWS_HOST");
+    if (!program || !*program) return std::nullopt;
+    const char* loader = std::getenv("NELVARA_WINE");
+    return WineProgram{loader && *loader ? loader : "wine", program};
+}
+
 struct Shot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> argb;
+    int originX = 0, originY = 0;  // the client area's top-left corner on the screen
 
+    // The pixel at (x, y) of the window's client area.
     RGB At(int x, int y) const {
+        x += originX;
+        y += originY;
         if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
         const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
@@ -139,6 +159,27 @@ private:
 
 // count short events "event 0", "event 1", ... of types 1, 2, 3 in turn from firstType; the
 // even ones have details.
+// The prefix's screen at dpi dots an inch while it lives: Wine reads LogPixels as its server
+// starts, so the server is started afresh both ways.
+class ScreenDpi {
+public:
+    ScreenDpi(const WineProgram& wine, int dpi) : wine(wine) {
+        Run(" reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d " +
+            std::to_string(dpi) + " /f");
+    }
+    ~ScreenDpi() { Run(" reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f"); }
+
+private:
+    void Run(const std::string& reg) {
+        std::system((ShellQuote(wine.loader) + reg + " >/dev/null 2>&1 </dev/null").c_str());
+        // The prefix's services start again with the server; started from here, they hold
+        // no pipe of a later run open.
+        std::system("wineserver -k; wineserver -p </dev/null >/dev/null 2>&1");
+        std::system((ShellQuote(wine.loader) + " wineboot >/dev/null 2>&1 </dev/null").c_str());
+    }
+    WineProgram wine;
+};
+
 std::string Events(int count, int firstType = 1) {
     std::string lines;
     for (int i = 0; i < count; ++i) {
@@ -154,8 +195,11 @@ std::string Events(int count, int firstType = 1) {
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        display = new VirtualDisplay();
-        ::setenv("DISPLAY", display->Name().c_str(), 1);
+        // Wine's windows go to the display its prefix's server already shows.
+        if (!UnderWine()) {
+            display = new VirtualDisplay();
+            ::setenv("DISPLAY", display->Name().c_str(), 1);
+        }
         ::setenv("GTK_A11Y", "none", 1);
         ::setenv("GSK_RENDERER", "cairo", 1);
         ::setenv("GDK_BACKEND", "x11", 1);
@@ -168,8 +212,13 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", display->Name().c_str(), 1);
+        if (display) {
+            ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+            ::setenv("DISPLAY", display->Name().c_str(), 1);
+        } else {
+            const char* shown = std::getenv("DISPLAY");
+            ASSERT_TRUE(shown && *shown) << "the Windows program needs DISPLAY";
+        }
         dir = fs::temp_directory_path() /
               ("nelvara-window-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -190,11 +239,21 @@ protected:
         return path;
     }
 
-    std::string Program() const { return (BinaryDirectory() / "nelvara-host").string(); }
+    std::string Program() const {
+        if (wine) return wine->program;
+        return (BinaryDirectory() / "nelvara-host").string();
+    }
+    // The program's command line, up to its arguments.
+    std::vector<std::string> Command() const {
+        if (wine) return {wine->loader, wine->program};
+        return {Program()};
+    }
 
     // The panel as the window will open it, from a headless run with the same arguments.
     json Layout(const std::vector<std::string>& arguments) {
-        std::string command = ShellQuote(Program());
+        std::string command;
+        for (const auto& part : Command())
+            command += (command.empty() ? "" : " ") + ShellQuote(part);
         for (const auto& argument : arguments) command += " " + ShellQuote(argument);
         return json::parse(Output(command + " --dump"));
     }
@@ -213,25 +272,61 @@ protected:
             const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>("nelvara-host")};
-            for (auto& argument : arguments) argv.push_back(argument.data());
+            std::vector<std::string> command = Command();
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (auto& part : command) argv.push_back(part.data());
             argv.push_back(nullptr);
-            const std::string path = Program();
-            ::execv(path.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ASSERT_TRUE(WaitForPaint("")) << Err();
+        FindOrigin();
+    }
+
+    // Where the client area is on the screen: GTK's window shows its panel at the screen's
+    // corner, Wine's X window is the client area of a Win32 window that the system placed.
+    void FindOrigin() {
+        originX = originY = 0;
+        if (!wine) return;
+        const Geometry window = WindowGeometry("^Events");
+        originX = window.x;
+        originY = window.y;
+    }
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The screen rectangle of the first window whose name matches pattern.
+    Geometry WindowGeometry(const std::string& pattern) {
+        std::istringstream shell(Output("xdotool search --onlyvisible --name " +
+                                        ShellQuote(pattern) +
+                                        " getwindowgeometry --shell 2>/dev/null"));
+        Geometry geometry;
+        for (std::string line; std::getline(shell, line);) {
+            const auto value = [&] { return std::stoi(line.substr(line.find('=') + 1)); };
+            if (line.rfind("X=", 0) == 0) geometry.x = value();
+            if (line.rfind("Y=", 0) == 0) geometry.y = value();
+            if (line.rfind("WIDTH=", 0) == 0) geometry.width = value();
+            if (line.rfind("HEIGHT=", 0) == 0) geometry.height = value();
+        }
+        return geometry;
+    }
+    // The xdotool command that puts the pointer on (x, y) of the client area.
+    std::string MoveTo(int x, int y) const {
+        return "mousemove " + std::to_string(x + originX) + " " + std::to_string(y + originY);
     }
 
     // Waits for "painted WxH" (any size for an empty size), counting only new lines.
     bool WaitForPaint(const std::string& size) {
-        const bool seen = Eventually([&] {
-            const std::string err = Err();
-            const auto at = err.find("painted " + size, paintedSeen);
-            if (at == std::string::npos) return false;
-            paintedSeen = err.find('\n', at);
-            return true;
-        });
+        const bool seen = Eventually(
+            [&] {
+                const std::string err = Err();
+                const auto at = err.find("painted " + size, paintedSeen);
+                if (at == std::string::npos) return false;
+                paintedSeen = err.find('\n', at);
+                return true;
+            },
+            wine ? 30s : 5s);  // a Wine server that has just started takes its time
         return seen;
     }
 
@@ -249,22 +344,6 @@ protected:
     unsigned long WindowID(const std::string& pattern) {
         return std::strtoul(Windows(pattern).c_str(), nullptr, 10);
     }
-    // Where the first window whose name matches pattern is on the screen, and its size.
-    struct Placed {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    Placed Geometry(const std::string& pattern) {
-        const std::string out = Output("xdotool search --onlyvisible --name " +
-                                       ShellQuote(pattern) + " getwindowgeometry 2>/dev/null");
-        Placed placed;
-        if (const auto at = out.find("Position: "); at != std::string::npos) {
-            std::sscanf(out.c_str() + at, "Position: %d,%d", &placed.x, &placed.y);
-        }
-        if (const auto at = out.find("Geometry: "); at != std::string::npos) {
-            std::sscanf(out.c_str() + at, "Geometry: %dx%d", &placed.width, &placed.height);
-        }
-        return placed;
-    }
     // Double-clicks a row and waits for its details box.
     void OpenDetails(const json& row) {
         // The pointer comes from outside the window, so that a new window hears it arrive.
@@ -273,8 +352,7 @@ protected:
         ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
-        Xdo(before + " mousemove " + std::to_string(CentreX(rect)) + " " +
-            std::to_string(CentreY(rect)) + " click 1 " + after);
+        Xdo(before + " " + MoveTo(CentreX(rect), CentreY(rect)) + " click 1 " + after);
     }
     // Keys to the window named so, which takes the keyboard first. The keys go in a call of
     // their own: a key that closes the window leaves xdotool failing on the window it had.
@@ -290,6 +368,8 @@ protected:
         cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_surface_flush(surface);
+            shot.originX = originX;
+            shot.originY = originY;
             shot.width = cairo_image_surface_get_width(surface);
             shot.height = cairo_image_surface_get_height(surface);
             const int stride = cairo_image_surface_get_stride(surface);
@@ -365,6 +445,8 @@ protected:
     }
 
     static inline VirtualDisplay* display = nullptr;
+    const std::optional<WineProgram> wine = UnderWine();
+    int originX = 0, originY = 0;
     fs::path dir;
     pid_t program = -1;
     std::size_t paintedSeen = 0;
@@ -392,14 +474,19 @@ TEST_F(WindowTest, ClicksSelectARangeAndADoubleClickOpensAModalDetailsBox) {
         return true;
     }));
 
-    // A double click on a row with details opens the box over the window; the panel under it
-    // is no longer what shows there.
-    const auto [bx, by] = RowBackground(rows[0]);
-    const RGB under = Screenshot().At(bx / 2, by);
-    Xdo("mousemove " + std::to_string(CentreX(rows[4]["rect"])) + " " +
-        std::to_string(CentreY(rows[4]["rect"])) + " click --repeat 2 --delay 60 1");
+    // A double click on a row with details opens the box over the window: its middle is over
+    // the list, where the list no longer shows.
+    const Shot before = Screenshot();
+    Xdo(MoveTo(CentreX(rows[4]["rect"]), CentreY(rows[4]["rect"])) +
+        " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
-    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx / 2, by) != under; }));
+    const Geometry box = WindowGeometry("^Event Details$");
+    const int bx = box.x + box.width / 2 - originX, by = box.y + box.height / 2 - originY;
+    const json& list = layout["list"]["rect"];
+    EXPECT_TRUE(bx > list[0].get<int>() && bx < list[2].get<int>() && by > list[1].get<int>() &&
+                by < list[3].get<int>())
+        << "the box's middle at " << bx << "," << by;
+    EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(bx, by) != before.At(bx, by); }));
     // Enter closes it.
     Keys("Return", "^Event Details$");
     EXPECT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
@@ -431,8 +518,7 @@ TEST_F(WindowTest, ThePopupOpensItsListAndErrorFiltersTheRows) {
     const int left = popup["rect"][0].get<int>() + 3;
     const int top = popup["rect"][3].get<int>() + 1;
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) == kHighlight; }));
-    Xdo("mousemove " + std::to_string(left + 20) + " " + std::to_string(top + 18 * error + 9) +
-        " click 1");
+    Xdo(MoveTo(left + 20, top + 18 * error + 9) + " click 1");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(left, top + 4) != kHighlight; }));
 
     ASSERT_EQ(Quit(), 0) << Err();
@@ -452,7 +538,7 @@ TEST_F(WindowTest, ClearAllLooksPressedWhileHeldAndClearsOnRelease) {
     const json& clear = Control(layout, kClearAllCommand)["rect"];
     Start({"--events", events});
     const int x = clear[0].get<int>() + 6, y = CentreY(clear);
-    Xdo("mousemove " + std::to_string(CentreX(clear)) + " " + std::to_string(y) + " mousedown 1");
+    Xdo(MoveTo(CentreX(clear), y) + " mousedown 1");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return shot.At(x, y) == kPressedButton; }));
     Xdo("mouseup 1");
     const json& firstRow = layout["list"]["rows"][0]["rect"];
@@ -550,7 +636,7 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 7); }));
 
     // Row 0 has details; the box covers the top of the window, not rows 8 and 9.
-    Xdo("mousemove 100 " + std::to_string(rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
+    Xdo(MoveTo(100, rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     Write("events.jsonl",
           R"({"type": 3, "text": "while the box is open"})"
@@ -594,7 +680,39 @@ TEST_F(WindowTest, LivePluginsReportIntoTheWindowAndNothingIsLost) {
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), reported);
 }
 
+// On a screen of 144 dots an inch the panel keeps its size in view units and takes half as
+// many pixels again; the pointer's pixels are view units again for the panel.
+TEST_F(WindowTest, AScaledScreenShowsThePanelAtItsScale) {
+    if (!wine) GTEST_SKIP() << "the monitor's scale is the Windows window's";
+    const std::string events = Write("events.jsonl", Events(6)).string();
+    const json layout = Layout({"--events", events});
+    const json& rows = layout["list"]["rows"];
+    const ScreenDpi dpi(*wine, 144);
+    Start({"--events", events});
+    const Geometry window = WindowGeometry("^Events");
+    EXPECT_EQ(window.width, 960);
+    EXPECT_EQ(window.height, 360);
+
+    const auto scaled = [](int units) { return units * 3 / 2; };
+    Xdo(MoveTo(scaled(CentreX(rows[2]["rect"])), scaled(CentreY(rows[2]["rect"]))) + " click 1");
+    EXPECT_TRUE(Shows([&](const Shot& shot) {
+        for (int i = 1; i <= 3; ++i) {
+            const auto [x, y] = RowBackground(rows[i]);
+            if (shot.At(scaled(x), scaled(y)) != (i == 2 ? kSelectedRow : kListBackground)) {
+                return false;
+            }
+        }
+        return true;
+    }));
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["size"], json::array({640, 240}));
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{2});
+}
+
 TEST_F(WindowTest, SignalsCloseTheWindowInOrder) {
+    if (wine) GTEST_SKIP() << "a Windows program has no SIGTERM to close its window on";
     const std::string events = Write("events.jsonl", Events(3)).string();
     Start({"--events", events});
     ::kill(program, SIGTERM);
@@ -723,7 +841,7 @@ TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheSc
 
     // A short text keeps the box's usual width and a few lines' height.
     OpenDetails(rows[0]);
-    const Placed small = Geometry("^Event Details$");
+    const Geometry small = WindowGeometry("^Event Details$");
     EXPECT_EQ(small.width, 440);
     EXPECT_LT(small.height, 150);
     Keys("Escape", "^Event Details$");
@@ -731,7 +849,7 @@ TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheSc
 
     // A paragraph shows whole, its lines wrapped: no scrollbar beside it.
     OpenDetails(rows[1]);
-    const Placed middle = Geometry("^Event Details$");
+    const Geometry middle = WindowGeometry("^Event Details$");
     EXPECT_GE(middle.height, 150);
     EXPECT_LE(middle.height, 716);
     EXPECT_GE(middle.width, 440);
@@ -747,7 +865,7 @@ TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheSc
 
     // A text longer than the screen fills most of its height and scrolls with the wheel.
     OpenDetails(rows[2]);
-    const Placed tall = Geometry("^Event Details$");
+    const Geometry tall = WindowGeometry("^Event Details$");
     EXPECT_GE(tall.height, 600);
     EXPECT_LE(tall.height, 717);
     const int barLeft = tall.x + tall.width - 40, barRight = tall.x + tall.width - 4;

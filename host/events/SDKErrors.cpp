@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/EventBatch.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -39,6 +41,8 @@ struct EventBuffer::Impl {
     // announcement the queue drops unrun clears it from wherever it is dropped.
     std::atomic<std::uint64_t> pendingAnnouncement{0};
     std::size_t announcements = 0;
+    // Set when a clear dropped events, until the announcement after it has been delivered.
+    bool emptied = false;
 };
 
 namespace {
@@ -91,6 +95,22 @@ void EventBuffer::Announce() {
             message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
         }
         Stations::Instance().Broadcast(ImmutableString::CreateStatic(kEventSuiteStation), *message);
+        EventBuffer::Instance().OfferSpareMemory();
+    });
+}
+
+// Once the listeners have rebuilt from a buffer that a clear emptied, the room kept for a large
+// list (their trees' rows, the allocators' free pages) is only held memory: it goes back to the
+// system on the next pump, so that the clear itself is not held up, unless events came first.
+void EventBuffer::OfferSpareMemory() {
+    {
+        std::lock_guard lock(impl().mutex);
+        if (!impl().emptied) return;
+        impl().emptied = false;
+    }
+    UIQueue::Instance().Post([] {
+        if (EventBuffer::Instance().Size() == 0) ReleaseSpareMemory();
+        AllocatorControl::ReturnFreedPagesAtOnce(false);
     });
 }
 
@@ -131,6 +151,11 @@ void EventBuffer::Clear() {
     EventBatch dropped;
     std::lock_guard lock(impl().mutex);
     std::swap(dropped, impl().events);
+    if (!dropped.Empty()) {
+        // What the events and the lists' copies of them free from here is not taken again soon.
+        AllocatorControl::ReturnFreedPagesAtOnce(true);
+        impl().emptied = true;
+    }
     Announce();
 }
 
@@ -142,6 +167,12 @@ std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {
 
 void EventBuffer::CopyInto(std::vector<SDKErrors::Event>& events) const {
     std::lock_guard lock(impl().mutex);
+    // The storage a copy of a larger buffer left is kept for the next copy, except when there is
+    // nothing to copy: an emptied list then holds no room for the events it no longer has.
+    if (impl().events.Empty()) {
+        std::vector<SDKErrors::Event>().swap(events);
+        return;
+    }
     impl().events.CopyInto(events);
 }
 

@@ -52,6 +52,7 @@ private:
     struct Impl;
     Impl& impl() const;
     void Announce();
+    void OfferSpareMemory();
 };
 
 }  // namespace host

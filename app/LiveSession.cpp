@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/HostSession.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
 
 namespace app {
@@ -32,6 +33,8 @@ bool LiveSession::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
+    // The room a large list emptied by "Clear All" kept goes back to the system a while after.
+    host::ReleaseSpareMemoryIfDue();
     return pump.PumpIfDue();
 }
 

@@ -301,13 +301,6 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
-void AllocatorControl::ReturnFreedPagesAtOnce(bool atOnce) noexcept {
-#if !NELVARA_SYSTEM_ALLOCATOR
-    if (!UseSystemAllocator() && !std::getenv("MIMALLOC_DECOMMIT_DELAY"))
-        mi_option_set(mi_option_decommit_delay, atOnce ? 0 : kDecommitDelayMilliseconds);
-#endif
-}
-
 void AllocatorControl::ReturnFreePages() noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator()) {

@@ -36,10 +36,6 @@ public:
     // the system then takes one fault per 2 MB instead of one per 4 kB. The environment's own
     // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
     static void PreferLargePages() noexcept;
-    // While a large list is emptied: with true, the pages its blocks free go back to the system
-    // as they are freed rather than a while later; false returns to keeping them a while for the
-    // blocks to come. The environment's own choice (MIMALLOC_DECOMMIT_DELAY) stands.
-    static void ReturnFreedPagesAtOnce(bool atOnce) noexcept;
     // Asks the allocators under the host's (and the C library's, where it can be asked) to
     // return the pages they keep free to the system now.
     static void ReturnFreePages() noexcept;

@@ -1,5 +1,6 @@
 #include "host/core/SpareMemory.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "host/core/Allocator.h"
@@ -18,6 +19,9 @@ Holders& TheHolders() noexcept {
     static Holders holders;
     return holders;
 }
+
+// When the release asked for is due, as ticks of the clock; 0 when none is asked for.
+std::atomic<SpareMemoryClock::rep> releaseDue{0};
 
 }  // namespace
 
@@ -43,6 +47,21 @@ void ReleaseSpareMemory() noexcept {
         for (SpareMemoryHolder* h = holders.first; h; h = h->next) h->ReleaseSpareMemory();
     }
     AllocatorControl::ReturnFreePages();
+}
+
+void ReleaseSpareMemorySoon() noexcept {
+    releaseDue.store((SpareMemoryClock::now() + kSpareMemoryWait).time_since_epoch().count());
+}
+
+SpareMemoryClock::duration ReleaseSpareMemoryIfDue(SpareMemoryClock::time_point now) noexcept {
+    const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
+    if (due == 0) return SpareMemoryClock::duration::max();
+    const SpareMemoryClock::duration left =
+        SpareMemoryClock::duration(due) - now.time_since_epoch();
+    if (left > SpareMemoryClock::duration::zero()) return left;
+    releaseDue.store(0);
+    ReleaseSpareMemory();
+    return SpareMemoryClock::duration::max();
 }
 
 }  // namespace host

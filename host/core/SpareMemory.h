@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "host/core/HostApi.h"
 
 namespace host {
@@ -29,5 +31,15 @@ private:
 // Every holder's spare room freed, then the allocator asked to return its free pages to the
 // system. Runs on the UI thread, which owns the holders' room.
 HOST_API void ReleaseSpareMemory() noexcept;
+
+// A release a while from now: the allocator keeps the pages of freshly freed blocks for a second
+// (a rebuild takes them again at once), and gives them back when asked only after that.
+using SpareMemoryClock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kSpareMemoryWait{1100};
+HOST_API void ReleaseSpareMemorySoon() noexcept;
+// For the UI thread's loop: runs the release asked for once it is due at now. Returns how long
+// until one is due; SpareMemoryClock::duration::max() when none is asked for.
+HOST_API SpareMemoryClock::duration ReleaseSpareMemoryIfDue(
+    SpareMemoryClock::time_point now = SpareMemoryClock::now()) noexcept;
 
 }  // namespace host

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/SpareMemory.h"
 #include "host/events/EventBatch.h"
@@ -100,18 +99,13 @@ void EventBuffer::Announce() {
 }
 
 // Once the listeners have rebuilt from a buffer that a clear emptied, the room kept for a large
-// list (their trees' rows, the allocators' free pages) is only held memory: it goes back to the
-// system on the next pump, so that the clear itself is not held up, unless events came first.
+// list (their trees' rows, the allocators' free pages) is only held memory. It goes back to the
+// system a while later, from the UI thread's loop, so that the clear itself is not held up and
+// the allocator has settled the blocks just freed.
 void EventBuffer::OfferSpareMemory() {
-    {
-        std::lock_guard lock(impl().mutex);
-        if (!impl().emptied) return;
-        impl().emptied = false;
-    }
-    UIQueue::Instance().Post([] {
-        if (EventBuffer::Instance().Size() == 0) ReleaseSpareMemory();
-        AllocatorControl::ReturnFreedPagesAtOnce(false);
-    });
+    std::lock_guard lock(impl().mutex);
+    if (impl().emptied && impl().events.Empty()) ReleaseSpareMemorySoon();
+    impl().emptied = false;
 }
 
 std::size_t EventBuffer::Report(SDKErrors::Event event) {
@@ -151,11 +145,7 @@ void EventBuffer::Clear() {
     EventBatch dropped;
     std::lock_guard lock(impl().mutex);
     std::swap(dropped, impl().events);
-    if (!dropped.Empty()) {
-        // What the events and the lists' copies of them free from here is not taken again soon.
-        AllocatorControl::ReturnFreedPagesAtOnce(true);
-        impl().emptied = true;
-    }
+    impl().emptied = impl().emptied || !dropped.Empty();
     Announce();
 }
 

@@ -118,9 +118,13 @@ public:
 };
 
 // A clear that drops events gives their room back once the listeners have rebuilt from the
-// emptied buffer: on the pump after the announcement, and only while the buffer stays empty. A
-// copy of the emptied buffer keeps no storage from the larger copy before it.
+// emptied buffer: a while after its announcement, from the UI thread's loop. A copy of the
+// emptied buffer keeps no storage from the larger copy before it.
 TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
+    using Clock = host::SpareMemoryClock;
+    const auto later = [] { return Clock::now() + host::kSpareMemoryWait; };
+    // The release that an earlier clear asked for is done with first.
+    host::ReleaseSpareMemoryIfDue(later());
     CountingHolder holder;
     host::EventBuffer& buffer = host::EventBuffer::Instance();
     host::UIQueue& queue = host::UIQueue::Instance();
@@ -132,9 +136,13 @@ TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
     copy.clear();
 
     buffer.Clear();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
     queue.Pump();
+    EXPECT_GT(host::ReleaseSpareMemoryIfDue(), Clock::duration::zero());
     EXPECT_EQ(holder.asked, 0);
-    queue.Pump();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
     EXPECT_EQ(holder.asked, 1);
     SDKErrors::GetEventBuffer(copy);
     EXPECT_EQ(copy.capacity(), 0u);
@@ -142,14 +150,14 @@ TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
     // Nothing dropped, or events reported before the announcement: the room stays.
     buffer.Clear();
     queue.Pump();
-    queue.Pump();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
     buffer.Report(MakeEvent(2, u"x"));
     buffer.Clear();
     buffer.Report(MakeEvent(3, u"y"));
     queue.Pump();
-    queue.Pump();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
     EXPECT_EQ(holder.asked, 1);
-    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 }  // namespace

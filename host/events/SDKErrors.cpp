@@ -33,7 +33,7 @@ static_assert(sizeof(boost::posix_time::ptime) == 8);
 
 namespace host {
 
-struct EventBuffer::Impl {
+struct EventBuffer::Impl : SpareMemoryHolder {
     mutable std::mutex mutex;
     EventBatch events;
     // The number of the announcement waiting in the UI queue, 0 when none is. Atomic because an
@@ -42,6 +42,15 @@ struct EventBuffer::Impl {
     std::size_t announcements = 0;
     // Set when a clear dropped events, until the announcement after it has been delivered.
     bool emptied = false;
+    // The storage of a copy that an empty buffer left without events, for the copy that follows.
+    std::vector<SDKErrors::Event> spareCopy;
+
+    // SpareMemoryHolder:
+    void ReleaseSpareMemory() noexcept override {
+        std::vector<SDKErrors::Event> released;
+        std::lock_guard lock(mutex);
+        std::swap(released, spareCopy);
+    }
 };
 
 namespace {
@@ -157,11 +166,19 @@ std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {
 
 void EventBuffer::CopyInto(std::vector<SDKErrors::Event>& events) const {
     std::lock_guard lock(impl().mutex);
-    // The storage a copy of a larger buffer left is kept for the next copy, except when there is
-    // nothing to copy: an emptied list then holds no room for the events it no longer has.
+    // The storage a copy of a larger buffer left is kept for the next copy. A copy of an empty
+    // buffer leaves the copy none: the host keeps it until the next copy takes it back or the
+    // host gives its spare memory back, so that an emptied list holds no room of its own.
+    std::vector<SDKErrors::Event>& spare = impl().spareCopy;
     if (impl().events.Empty()) {
+        events.clear();
+        if (events.capacity() > spare.capacity()) std::swap(events, spare);
         std::vector<SDKErrors::Event>().swap(events);
         return;
+    }
+    if (events.capacity() < impl().events.Size() && spare.capacity() >= impl().events.Size()) {
+        events.clear();
+        std::swap(events, spare);
     }
     impl().events.CopyInto(events);
 }

@@ -133,7 +133,22 @@ TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
     std::vector<SDKErrors::Event> copy;
     SDKErrors::GetEventBuffer(copy);
     EXPECT_EQ(copy.size(), 1000u);
+    const SDKErrors::Event* const storage = copy.data();
     copy.clear();
+
+    // Until the release, the next copy takes back the storage the emptied copy left.
+    buffer.Clear();
+    queue.Pump();
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.capacity(), 0u);
+    buffer.ReportAll(std::vector<SDKErrors::Event>(1000, MakeEvent(1, u"a text past the short")));
+    queue.Pump();
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.data(), storage);
+    copy.clear();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    holder.asked = 0;
 
     buffer.Clear();
     EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());

@@ -120,8 +120,8 @@ void UI_MultiColumnTreeRowArena::Clear() noexcept {
 }
 
 void UI_MultiColumnTreeRowArena::ReleaseSpareMemory() noexcept {
-    // The blocks after the current one are empty, and so is the current one while there are no
-    // rows at all.
+    // The blocks after the current one are empty, and so is the current one (block 0) while
+    // there are no rows at all.
     const std::size_t kept = size == 0 ? 0 : current + 1;
     for (std::size_t i = kept; i < blocks.size(); ++i) Block::Free(blocks[i]);
     if (kept == 0) {
@@ -129,7 +129,6 @@ void UI_MultiColumnTreeRowArena::ReleaseSpareMemory() noexcept {
     } else {
         blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
     }
-    current = kept == 0 ? 0 : current;
     nextCapacity = kFirstCapacity;
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/HostSession.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 
@@ -34,6 +35,8 @@ bool LiveSession::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
+    // The room a large list emptied by "Clear All" kept goes back to the system a while after.
+    host::ReleaseSpareMemoryIfDue();
     return pump.PumpIfDue();
 }
 

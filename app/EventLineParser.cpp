@@ -10,28 +10,10 @@
 #include <vector>
 
 #include "app/InputError.h"
+#include "app/JsonStringEscape.h"
 
 namespace app {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Four hex digits at line[i] of the escape at line[escape]; throws when they are not there.
-char16_t ReadHex4(std::string_view line, std::size_t i, std::size_t escape) {
-    if (i + 4 > line.size()) throw EventLineError("truncated \\u escape", escape + 1);
-    unsigned value = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const int digit = HexValue(line[i + k]);
-        if (digit < 0) throw EventLineError("bad \\u escape", escape + 1);
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return static_cast<char16_t>(value);
-}
 
 // The line with each string token replaced by its number ("0", "1", ...) and the tokens decoded
 // to UTF-16 in that order. The JSON library then checks the structure, and the values are looked
@@ -92,47 +74,26 @@ ScannedLine Scan(std::string_view line) {
             if (c != '\\') {
                 const std::size_t length = host::DecodeUTF8At(line, i, cp);
                 if (length == 0) throw EventLineError("invalid UTF-8 sequence", i + 1);
-                host::AppendCodePoint(value, cp);
+                char16_t units[2];
+                value.append(units, PutUTF16(cp, units));
                 i += length;
                 continue;
             }
-            if (i + 1 >= line.size()) break;
-            const std::size_t escapeAt = i;
-            const char escape = line[i + 1];
-            i += 2;
-            switch (escape) {
-                case '"':
-                    value.push_back(u'"');
+            const DecodedEscape escape = DecodeJsonEscape(line, i);
+            switch (escape.fault) {
+                case EscapeFault::kNone:
                     break;
-                case '\\':
-                    value.push_back(u'\\');
-                    break;
-                case '/':
-                    value.push_back(u'/');
-                    break;
-                case 'b':
-                    value.push_back(u'\b');
-                    break;
-                case 'f':
-                    value.push_back(u'\f');
-                    break;
-                case 'n':
-                    value.push_back(u'\n');
-                    break;
-                case 'r':
-                    value.push_back(u'\r');
-                    break;
-                case 't':
-                    value.push_back(u'\t');
-                    break;
-                case 'u':
-                    // Pairs and lone halves alike go in as the units they spell.
-                    value.push_back(ReadHex4(line, i, escapeAt));
-                    i += 4;
-                    break;
-                default:
-                    throw EventLineError("bad escape \\" + std::string(1, escape), escapeAt + 1);
+                case EscapeFault::kCutShort:
+                    throw EventLineError("unterminated string", start + 1);
+                case EscapeFault::kUnknown:
+                    throw EventLineError("bad escape \\" + std::string(1, line[i + 1]), i + 1);
+                case EscapeFault::kShortHex:
+                    throw EventLineError("truncated \\u escape", i + 1);
+                case EscapeFault::kBadHex:
+                    throw EventLineError("bad \\u escape", i + 1);
             }
+            value.push_back(escape.unit);
+            i += escape.length;
         }
         if (!closed) throw EventLineError("unterminated string", start + 1);
         const std::size_t skeletonStart = scanned.skeleton.size();

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/HostSession.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
 #include "host/toolkit/TreeDriver.h"
 
@@ -40,6 +41,8 @@ bool LiveSession::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
+    // The room a large list emptied by "Clear All" kept goes back to the system a while after.
+    host::ReleaseSpareMemoryIfDue();
     return pump.PumpIfDue();
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "app/JsonStringEscape.h"
+
 namespace app {
 namespace {
 
@@ -20,13 +22,6 @@ int FieldOf(const char* key) {
     if (std::memcmp(key, "time\"", 5) == 0) return kTime;
     if (std::memcmp(key, "text\"", 5) == 0) return kText;
     if (std::memcmp(key, "details\"", 8) == 0) return kDetails;
-    return -1;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -59,60 +54,16 @@ bool DecodeString(std::string_view text, UString& out) {
         }
         if (c < 0x20) return false;
         if (c == '\\') {
-            if (i + 1 >= text.size()) return false;
-            const char escape = text[i + 1];
-            i += 2;
-            switch (escape) {
-                case '"':
-                    *o++ = u'"';
-                    break;
-                case '\\':
-                    *o++ = u'\\';
-                    break;
-                case '/':
-                    *o++ = u'/';
-                    break;
-                case 'b':
-                    *o++ = u'\b';
-                    break;
-                case 'f':
-                    *o++ = u'\f';
-                    break;
-                case 'n':
-                    *o++ = u'\n';
-                    break;
-                case 'r':
-                    *o++ = u'\r';
-                    break;
-                case 't':
-                    *o++ = u'\t';
-                    break;
-                case 'u': {
-                    if (i + 4 > text.size()) return false;
-                    unsigned value = 0;
-                    for (std::size_t k = 0; k < 4; ++k) {
-                        const int digit = HexValue(text[i + k]);
-                        if (digit < 0) return false;
-                        value = value * 16 + static_cast<unsigned>(digit);
-                    }
-                    *o++ = static_cast<char16_t>(value);
-                    i += 4;
-                    break;
-                }
-                default:
-                    return false;
-            }
+            const DecodedEscape escape = DecodeJsonEscape(text, i);
+            if (escape.fault != EscapeFault::kNone) return false;
+            *o++ = escape.unit;
+            i += escape.length;
             continue;
         }
         char32_t cp = 0;
         const std::size_t length = host::DecodeUTF8At(text, i, cp);
         if (length == 0) return false;
-        if (cp < 0x10000) {
-            *o++ = static_cast<char16_t>(cp);
-        } else {
-            *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        }
+        o += PutUTF16(cp, o);
         i += length;
     }
     return false;

@@ -52,6 +52,10 @@ private:
     }
 
     T* view = nullptr;
+    // Kept by hand, not by std::shared_ptr: the module's panel count is a 32-bit integer in a
+    // 4-byte block of its own from the host's allocator, allocated when a panel is stored and
+    // returned when it is deleted, whereas a shared_ptr's control block is larger and comes
+    // from operator new.
     std::int32_t* count = nullptr;
 };
 

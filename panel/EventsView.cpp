@@ -56,7 +56,9 @@ EventsView::EventsView(Handler*, const std::string& tag)
 }
 
 // The event-buffer registration lasts until here, beyond DestroySelf.
-EventsView::~EventsView() { StationUtils::RemoveListener(EventSuiteStationName(), this); }
+EventsView::~EventsView() {
+    StationUtils::RemoveListener(EventSuiteStationName(), this);
+}
 
 int EventsView::MeasureLabel(UString& labelText) const {
     labelText = Localizer::Get().GetString(kLabelKey);
@@ -93,6 +95,9 @@ void EventsView::CreateSelf(const Rect& bounds) {
         filterLabel.Show(true);
     }
 
+    // The reserve is the buttons' column, 80 wide with 4 on each side, in every language and
+    // edition: the creation rectangle leaves the language's wider reserve and the filter row to
+    // the first layout, which always follows creation.
     textView.Create(this, Rect{4, 4, width - 88, height - 4});
     textView.Show(true);
     StationUtils::AddListener(textView.GetStationID(), this);
@@ -139,11 +144,17 @@ void EventsView::PaintSelf(DC& dc) {
     dc.FillRect(ClientRect(), ColorManager::GetColor(kColor_WindowBackground), 255);
 }
 
-int EventsView::GetStackedDimensionHeightMin() { return textView.GetPreferredHeight() + 8; }
+int EventsView::GetStackedDimensionHeightMin() {
+    return textView.GetPreferredHeight() + 8;
+}
 
-ViewBase* EventsView::GetParent() { return nullptr; }
+ViewBase* EventsView::GetParent() {
+    return nullptr;
+}
 
-void EventsView::Destroy() { TabView::Destroy(kDestroyFlags_RemoveFromFrame); }
+void EventsView::Destroy() {
+    TabView::Destroy(kDestroyFlags_RemoveFromFrame);
+}
 
 void EventsView::DestroySelf() {
     StationUtils::RemoveListener(filterPopup.GetStationID(), this);
@@ -236,8 +247,12 @@ void EventsView::OnEventBufferChanged() {
     UpdateDetailsButton();
 }
 
-void EventsView::OnSelectionChanged() { UpdateDetailsButton(); }
+void EventsView::OnSelectionChanged() {
+    UpdateDetailsButton();
+}
 
-void EventsView::UpdateDetailsButton() { detailsButton.SetEnabled(textView.HasSelectedEvent()); }
+void EventsView::UpdateDetailsButton() {
+    detailsButton.SetEnabled(textView.HasSelectedEvent());
+}
 
 }  // namespace Nelvara

@@ -80,13 +80,15 @@ bool OpenDisplay(std::string&) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveSession& live) : session(session), live(live), input(session) {}
+    Impl(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+        : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the presenter and the console handler speak to
 
     HostSession& session;
     LiveSession& live;
     PanelInput input;
+    std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     HWND window = nullptr;
     float scale = 1.0f;
     bool announceReady = AnnounceReady();
@@ -112,8 +114,9 @@ struct PanelWindow::Impl {
     }
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle(
-            {.events = host::EventBuffer::Instance().Size(), .held = HostSession::HeldEvents()});
+        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
+                                       .held = HostSession::HeldEvents(),
+                                       .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
         SetWindowTextW(window, Wide(title).c_str());
@@ -422,12 +425,12 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveSession& live)
-    : impl(std::make_unique<Impl>(session, live)) {}
+PanelWindow::PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+    : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;
 
-void PanelWindow::Run() {
+std::string PanelWindow::Run() {
     Impl& self = *impl;
     // What Run sets up for the window is undone however it ends.
     struct Installed {
@@ -464,6 +467,8 @@ void PanelWindow::Run() {
         if (self.failure) std::rethrow_exception(self.failure);
         if (running && self.window) self.Tick();
     }
+    // A Win32 window has no display to lose.
+    return {};
 }
 
 }  // namespace app::window

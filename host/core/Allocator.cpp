@@ -8,6 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 // Small blocks come from mimalloc, whose thread-local free lists make the many small strings,
 // rows and map nodes of a large list cheap. Under a sanitizer, or under valgrind's memcheck, the
 // system allocator is kept, so that the checker still sees every block.
@@ -294,6 +298,18 @@ void AllocatorControl::PreferLargePages() noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator() && !std::getenv("MIMALLOC_LARGE_OS_PAGES"))
         mi_option_enable(mi_option_large_os_pages);
+#endif
+}
+
+void AllocatorControl::ReturnFreePages() noexcept {
+#if !NELVARA_SYSTEM_ALLOCATOR
+    if (!UseSystemAllocator()) {
+        mi_collect(true);
+    }
+#endif
+#if defined(__GLIBC__)
+    // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.
+    malloc_trim(0);
 #endif
 }
 

@@ -36,6 +36,9 @@ public:
     // the system then takes one fault per 2 MB instead of one per 4 kB. The environment's own
     // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
     static void PreferLargePages() noexcept;
+    // Asks the allocators under the host's (and the C library's, where it can be asked) to
+    // return the pages they keep free to the system now.
+    static void ReturnFreePages() noexcept;
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

@@ -7,7 +7,7 @@
 
 #include "host/core/Allocator.h"
 #include "host/core/HostApi.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/Event.h"
 #include "host/events/TextPool.h"
 
 namespace host {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/core/CallLog.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/EventBatch.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -32,7 +33,7 @@ static_assert(sizeof(boost::posix_time::ptime) == 8);
 
 namespace host {
 
-struct EventBuffer::Impl {
+struct EventBuffer::Impl : SpareMemoryHolder {
     mutable std::mutex mutex;
     EventBatch events;
     // The number of the announcement waiting in the UI queue, 0 when none is. Atomic because an
@@ -41,6 +42,17 @@ struct EventBuffer::Impl {
     std::size_t announcements = 0;
     std::size_t lastCopySize = 0;
     std::size_t clears = 0;
+    // Set when a clear dropped events, until the announcement after it has been delivered.
+    bool emptied = false;
+    // The storage of a copy that an empty buffer left without events, for the copy that follows.
+    std::vector<SDKErrors::Event> spareCopy;
+
+    // SpareMemoryHolder:
+    void ReleaseSpareMemory() noexcept override {
+        std::vector<SDKErrors::Event> released;
+        std::lock_guard lock(mutex);
+        std::swap(released, spareCopy);
+    }
 };
 
 namespace {
@@ -93,7 +105,18 @@ void EventBuffer::Announce() {
             message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
         }
         Stations::Instance().Broadcast(ImmutableString::CreateStatic(kEventSuiteStation), *message);
+        EventBuffer::Instance().OfferSpareMemory();
     });
+}
+
+// Once the listeners have rebuilt from a buffer that a clear emptied, the room kept for a large
+// list (their trees' rows, the allocators' free pages) is only held memory. It goes back to the
+// system a while later, from the UI thread's loop, so that the clear itself is not held up and
+// the allocator has settled the blocks just freed.
+void EventBuffer::OfferSpareMemory() {
+    std::lock_guard lock(impl().mutex);
+    if (impl().emptied && impl().events.Empty()) ReleaseSpareMemorySoon();
+    impl().emptied = false;
 }
 
 std::size_t EventBuffer::Report(SDKErrors::Event event) {
@@ -134,6 +157,7 @@ void EventBuffer::Clear() {
     std::lock_guard lock(impl().mutex);
     std::swap(dropped, impl().events);
     ++impl().clears;
+    impl().emptied = impl().emptied || !dropped.Empty();
     Announce();
 }
 
@@ -145,6 +169,20 @@ std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {
 
 void EventBuffer::CopyInto(std::vector<SDKErrors::Event>& events) const {
     std::lock_guard lock(impl().mutex);
+    // The storage a copy of a larger buffer left is kept for the next copy. A copy of an empty
+    // buffer leaves the copy none: the host keeps it until the next copy takes it back or the
+    // host gives its spare memory back, so that an emptied list holds no room of its own.
+    std::vector<SDKErrors::Event>& spare = impl().spareCopy;
+    if (impl().events.Empty()) {
+        events.clear();
+        if (events.capacity() > spare.capacity()) std::swap(events, spare);
+        std::vector<SDKErrors::Event>().swap(events);
+        return;
+    }
+    if (events.capacity() < impl().events.Size() && spare.capacity() >= impl().events.Size()) {
+        events.clear();
+        std::swap(events, spare);
+    }
     impl().events.CopyInto(events);
 }
 
@@ -169,8 +207,8 @@ std::size_t EventBuffer::Clears() const {
 }
 
 void EventBuffer::CopyForModule(std::vector<SDKErrors::Event>& events) {
+    CopyInto(events);
     std::lock_guard lock(impl().mutex);
-    impl().events.CopyInto(events);
     impl().lastCopySize = events.size();
 }
 

@@ -1,25 +1,13 @@
 #pragma once
 
-#include <boost/date_time/posix_time/ptime.hpp>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "host/core/HostApi.h"
-#include "host/core/UString.h"
+#include "host/events/Event.h"
 #include "host/messaging/Message.h"
 
 namespace SDKErrors {
-
-// One event a plug-in reported, as the host keeps it in its event buffer.
-struct Event {
-    std::int32_t type = 0;  // 1 information, 2 warning, 3 error; any other value has no severity
-    std::uint64_t hostValue = 0;
-    boost::posix_time::ptime time;
-    UString text;
-    UString details;
-    bool hostFlag = false;
-};
 
 // Fills events (given empty) with a copy of every record in the host's buffer, in order.
 HOST_API void GetEventBuffer(std::vector<Event>& events);
@@ -71,6 +59,7 @@ private:
     struct Impl;
     Impl& impl() const;
     void Announce();
+    void OfferSpareMemory();
 };
 
 }  // namespace host

@@ -4,22 +4,12 @@
 #include <vector>
 
 #include "host/core/UString.h"
+#include "host/core/WideText.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
 
 namespace host {
 namespace {
-
-// Paths are UTF-8 in the host and UTF-16 in Windows' own calls. The conversion takes nothing
-// from the host's allocator, so loading a module makes no allocation of the host's own.
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 std::string Narrow(const wchar_t* text, std::size_t length) {
     return ToUTF8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
@@ -44,7 +34,7 @@ std::string LastErrorText() {
 ModuleLibrary::ModuleLibrary(const std::string& path) : path(path) {
     Registry& registry = Registry::Instance();
     const std::size_t registeredBefore = registry.Count();
-    HMODULE library = LoadLibraryW(Wide(path).c_str());
+    HMODULE library = LoadLibraryW(WideFromUTF8(path).c_str());
     if (!library) throw ModuleLoadError(path, LastErrorText());
     FARPROC symbol = GetProcAddress(library, kCreateModuleSymbol);
     // Whatever a refused library registered goes with it, since the library is unloaded.
@@ -76,7 +66,7 @@ std::string ModuleLibrary::DefaultPath() {
         if (n < buffer.size()) {
             const std::filesystem::path program(std::wstring(buffer.data(), n));
             const std::wstring beside =
-                (program.parent_path() / Wide(LibraryFileName("nelvara"))).native();
+                (program.parent_path() / WideFromUTF8(LibraryFileName("nelvara"))).native();
             return Narrow(beside.data(), beside.size());
         }
         buffer.resize(buffer.size() * 2);

@@ -119,6 +119,19 @@ void UI_MultiColumnTreeRowArena::Clear() noexcept {
     size = 0;
 }
 
+void UI_MultiColumnTreeRowArena::ReleaseSpareMemory() noexcept {
+    // The blocks after the current one are empty, and so is the current one (block 0) while
+    // there are no rows at all.
+    const std::size_t kept = size == 0 ? 0 : current + 1;
+    for (std::size_t i = kept; i < blocks.size(); ++i) Block::Free(blocks[i]);
+    if (kept == 0) {
+        decltype(blocks)().swap(blocks);
+    } else {
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kept), blocks.end());
+    }
+    nextCapacity = kFirstCapacity;
+}
+
 bool UI_MultiColumnTreeRowArena::Has(const UI_MultiColumnTreeRow& row) const noexcept {
     return Block::Of(row)->arena == this;
 }

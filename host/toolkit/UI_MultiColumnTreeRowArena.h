@@ -5,6 +5,7 @@
 
 #include "host/core/Allocator.h"
 #include "host/core/HostApi.h"
+#include "host/core/SpareMemory.h"
 
 class UI_MultiColumnTreeRow;
 
@@ -17,11 +18,11 @@ class UI_MultiColumnTreeRow;
 // blocks filled again, taken in address order, so a rebuilt tree's rows lie in memory in row
 // order and a rebuild of as many rows takes no allocation and no fresh pages. A block with a row
 // still held elsewhere goes with that row, and is freed when its last row is gone, before or
-// after the tree.
-class HOST_API UI_MultiColumnTreeRowArena {
+// after the tree. The empty blocks after the rows go when the host asks for its spare memory.
+class HOST_API UI_MultiColumnTreeRowArena : private host::SpareMemoryHolder {
 public:
     UI_MultiColumnTreeRowArena() = default;
-    ~UI_MultiColumnTreeRowArena();
+    ~UI_MultiColumnTreeRowArena() override;
     UI_MultiColumnTreeRowArena(const UI_MultiColumnTreeRowArena&) = delete;
     UI_MultiColumnTreeRowArena& operator=(const UI_MultiColumnTreeRowArena&) = delete;
 
@@ -46,6 +47,9 @@ public:
 
 private:
     struct Block;
+
+    // SpareMemoryHolder:
+    void ReleaseSpareMemory() noexcept override;
 
     void Grow();
 

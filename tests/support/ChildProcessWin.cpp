@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/core/WideText.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramTestHelpers.h"
 
@@ -12,15 +13,6 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 // One argument as the C runtime splits a command line: quoted when it holds blanks or quotes,
 // backslashes doubled only where they precede a quote.
@@ -53,7 +45,7 @@ std::wstring EntryName(const std::wstring& entry) {
 // CreateProcessW takes it.
 std::wstring EnvironmentBlock(const std::vector<std::string>& extra) {
     std::vector<std::wstring> entries;
-    for (const std::string& entry : extra) entries.push_back(Wide(entry));
+    for (const std::string& entry : extra) entries.push_back(host::WideFromUTF8(entry));
     std::wstring block;
     wchar_t* own = GetEnvironmentStringsW();
     for (const wchar_t* entry = own; entry && *entry; entry += wcslen(entry) + 1) {
@@ -93,7 +85,8 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
 
     const std::wstring application = fs::path(program).make_preferred().wstring();
     std::wstring commandLine = Quote(application);
-    for (const std::string& argument : arguments) commandLine += L" " + Quote(Wide(argument));
+    for (const std::string& argument : arguments)
+        commandLine += L" " + Quote(host::WideFromUTF8(argument));
     std::wstring block = EnvironmentBlock(environment);
 
     // Under Wine a process now and then fails to start, or ends in its DLLs' start-up before

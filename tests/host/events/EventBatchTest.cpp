@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/Allocator.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/EventBatch.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
@@ -107,6 +108,71 @@ TEST_F(EventBatchTest, AFailedJoinChangesNeither) {
         ExpectSameEvents(into.ToEvents(), intoBefore);
         ExpectSameEvents(from.ToEvents(), fromBefore);
     }
+}
+
+// A holder of spare room that counts how often the host asks for it.
+class CountingHolder : public host::SpareMemoryHolder {
+public:
+    int asked = 0;
+    void ReleaseSpareMemory() noexcept override { ++asked; }
+};
+
+// A clear that drops events gives their room back once the listeners have rebuilt from the
+// emptied buffer: a while after its announcement, from the UI thread's loop. A copy of the
+// emptied buffer keeps no storage from the larger copy before it.
+TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
+    using Clock = host::SpareMemoryClock;
+    const auto later = [] { return Clock::now() + host::kSpareMemoryWait; };
+    // The release that an earlier clear asked for is done with first.
+    host::ReleaseSpareMemoryIfDue(later());
+    CountingHolder holder;
+    host::EventBuffer& buffer = host::EventBuffer::Instance();
+    host::UIQueue& queue = host::UIQueue::Instance();
+    buffer.ReportAll(std::vector<SDKErrors::Event>(1000, MakeEvent(1, u"a text past the short")));
+    queue.Pump();
+    std::vector<SDKErrors::Event> copy;
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.size(), 1000u);
+    const SDKErrors::Event* const storage = copy.data();
+    copy.clear();
+
+    // Until the release, the next copy takes back the storage the emptied copy left.
+    buffer.Clear();
+    queue.Pump();
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.capacity(), 0u);
+    buffer.ReportAll(std::vector<SDKErrors::Event>(1000, MakeEvent(1, u"a text past the short")));
+    queue.Pump();
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.data(), storage);
+    copy.clear();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    holder.asked = 0;
+
+    buffer.Clear();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    queue.Pump();
+    EXPECT_GT(host::ReleaseSpareMemoryIfDue(), Clock::duration::zero());
+    EXPECT_EQ(holder.asked, 0);
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    SDKErrors::GetEventBuffer(copy);
+    EXPECT_EQ(copy.capacity(), 0u);
+
+    // Nothing dropped, or events reported before the announcement: the room stays.
+    buffer.Clear();
+    queue.Pump();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
+    buffer.Report(MakeEvent(2, u"x"));
+    buffer.Clear();
+    buffer.Report(MakeEvent(3, u"y"));
+    queue.Pump();
+    EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
+    EXPECT_EQ(holder.asked, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
+#include "host/core/SpareMemory.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
@@ -516,6 +517,36 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
     other->UI_Layout();
     EXPECT_TRUE(other->IsRowVisible(foreign));
     EXPECT_FALSE(tree->IsRowVisible(foreign));
+}
+
+// Asked for its spare memory, a tree frees the empty blocks after its rows and keeps the rest: an
+// emptied tree holds no block at all, a tree with rows still finds each one, and both grow again.
+TEST_F(UI_MultiColumnTreeTest, SpareRowBlocksGoWhenTheHostAsksForThem) {
+    const auto empty = host::AllocatorControl::Stats();
+    Append(5000);
+    rows.clear();
+    tree->RemoveAllRows(false);
+    const auto kept = host::AllocatorControl::Stats();
+    EXPECT_GT(kept.liveBlocks, empty.liveBlocks);
+    host::ReleaseSpareMemory();
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, empty.liveBlocks);
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBytes, empty.liveBytes);
+
+    Append(5000);
+    rows.clear();
+    tree->RemoveAllRows(false);
+    Append(100);
+    host::ReleaseSpareMemory();
+    const auto few = host::AllocatorControl::Stats();
+    EXPECT_LT(few.liveBytes, kept.liveBytes);
+    Append(2000);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RowPtr row = TreeDriver::RowAt(*tree, i);
+        if (row != rows[i] || TreeDriver::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(TreeDriver::RowAt(*tree, rows.size()), nullptr);
 }
 
 // A failed allocation while the rows grow into a new block leaves the rows as they were.

@@ -8,21 +8,9 @@
 #include <string>
 
 #include "app/platform/ProcessIO.h"
+#include "host/core/WideText.h"
 
 namespace app {
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-}  // namespace
 
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void ProcessIO::IgnoreBrokenPipe() {}
@@ -32,12 +20,12 @@ void ProcessIO::UseBinaryStandardOutput() {
 }
 
 std::FILE* ProcessIO::OpenForWriting(const std::string& path) {
-    return _wfopen(Wide(path).c_str(), L"wb");
+    return _wfopen(host::WideFromUTF8(path).c_str(), L"wb");
 }
 
 std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string&) {
-    const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(host::WideFromUTF8(path).c_str(),
+                          _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
     std::FILE* file = _fdopen(fd, "wb");
     if (!file) _close(fd);
@@ -45,7 +33,7 @@ std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string&) {
 }
 
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+    if (MoveFileExW(host::WideFromUTF8(from).c_str(), host::WideFromUTF8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }

@@ -1,6 +1,7 @@
 #include "app/QuickEventLineParser.h"
 
-// The build without a fast JSON parser: every line goes to EventLineParser.
+// The build without a fast JSON parser: it declines every line, which then goes to
+// EventLineParser.
 namespace app {
 
 struct QuickEventLineParser::Impl {};

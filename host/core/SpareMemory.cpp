@@ -1,0 +1,67 @@
+#include "host/core/SpareMemory.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "host/core/Allocator.h"
+
+namespace host {
+namespace {
+
+// The holders, linked through themselves: joining the list allocates nothing, so a holder's
+// construction cannot fail for it and the allocator's counts see no block of its own.
+struct Holders {
+    std::mutex mutex;
+    SpareMemoryHolder* first = nullptr;
+};
+
+Holders& TheHolders() noexcept {
+    static Holders holders;
+    return holders;
+}
+
+// When the release asked for is due, as ticks of the clock; 0 when none is asked for.
+std::atomic<SpareMemoryClock::rep> releaseDue{0};
+
+}  // namespace
+
+SpareMemoryHolder::SpareMemoryHolder() noexcept {
+    Holders& holders = TheHolders();
+    std::lock_guard lock(holders.mutex);
+    next = holders.first;
+    if (next) next->previous = this;
+    holders.first = this;
+}
+
+SpareMemoryHolder::~SpareMemoryHolder() {
+    Holders& holders = TheHolders();
+    std::lock_guard lock(holders.mutex);
+    (previous ? previous->next : holders.first) = next;
+    if (next) next->previous = previous;
+}
+
+void ReleaseSpareMemory() noexcept {
+    {
+        Holders& holders = TheHolders();
+        std::lock_guard lock(holders.mutex);
+        for (SpareMemoryHolder* h = holders.first; h; h = h->next) h->ReleaseSpareMemory();
+    }
+    AllocatorControl::ReturnFreePages();
+}
+
+void ReleaseSpareMemorySoon() noexcept {
+    releaseDue.store((SpareMemoryClock::now() + kSpareMemoryWait).time_since_epoch().count());
+}
+
+SpareMemoryClock::duration ReleaseSpareMemoryIfDue(SpareMemoryClock::time_point now) noexcept {
+    const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
+    if (due == 0) return SpareMemoryClock::duration::max();
+    const SpareMemoryClock::duration left =
+        SpareMemoryClock::duration(due) - now.time_since_epoch();
+    if (left > SpareMemoryClock::duration::zero()) return left;
+    releaseDue.store(0);
+    ReleaseSpareMemory();
+    return SpareMemoryClock::duration::max();
+}
+
+}  // namespace host

@@ -72,6 +72,15 @@ void HostSession::Repaint() {
     frame->LayoutAndPaint();
 }
 
+std::size_t HostSession::HeldEvents() {
+    const host::EventBuffer& buffer = host::EventBuffer::Instance();
+    const std::size_t size = buffer.Size();
+    const std::size_t copied = buffer.LastCopySize();
+    // After "Clear All" the list's copy may be longer than the emptied buffer until it is
+    // taken again.
+    return size > copied ? size - copied : 0;
+}
+
 ViewBase* HostSession::ListView() const {
     const UI_MultiColumnTree* tree = Tree();
     if (!tree) return nullptr;

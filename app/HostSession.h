@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     void Settle();
     // Lays the frame out and paints it, leaving the queue for its next pump.
     void Repaint();
+    // The events in the host's buffer that the list's last copy of it lacks: those held back
+    // from the list until their announcement is delivered.
+    static std::size_t HeldEvents();
 
     WorkspaceFrame& Frame() noexcept { return *frame; }
     const WorkspaceFrame& Frame() const noexcept { return *frame; }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <ostream>
-#include <thread>
 
 #include "app/HostSession.h"
 #include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
-#include "host/messaging/UIQueue.h"
+#include "host/toolkit/TreeDriver.h"
 
 namespace app {
 
@@ -24,8 +23,15 @@ LiveSession::~LiveSession() {
     if (plugins) plugins->Stop();
 }
 
+void LiveSession::HoldForTheUser() {
+    pump.HoldForTheUser([this] {
+        const UI_MultiColumnTree* tree = session.Tree();
+        return tree && host::TreeDriver::HasSelection(*tree);
+    });
+}
+
 bool LiveSession::Tick() {
-    const auto now = PacedPump::Clock::now();
+    const auto now = Clock::now();
     if (follower && follower->PollDue(now)) {
         FileFollower::Appended appended = follower->Poll();
         for (const std::string& error : appended.errors) {
@@ -40,18 +46,23 @@ bool LiveSession::Tick() {
     return pump.PumpIfDue();
 }
 
-std::chrono::milliseconds LiveSession::UntilNextTick() const {
-    const auto due = std::chrono::ceil<std::chrono::milliseconds>(pump.UntilDue());
-    return std::clamp(due, std::chrono::milliseconds{1}, kLongestWait);
+std::optional<LiveSession::Clock::time_point> LiveSession::NextDue() const {
+    std::optional<Clock::time_point> due = pump.DueAt();
+    if (follower) {
+        if (const auto poll = follower->NextPoll()) due = due ? std::min(*due, *poll) : *poll;
+    }
+    return due;
 }
 
-void LiveSession::Wait() const {
-    // Nothing else can bring work but the followed file: wait for it to change.
-    if (follower && !plugins && host::UIQueue::Instance().Pending() == 0) {
-        follower->WaitUntilDue(kIdleWait);
-        return;
-    }
-    std::this_thread::sleep_for(UntilNextTick());
+std::optional<int> LiveSession::ChangeDescriptor() const {
+    return follower ? follower->ChangeDescriptor() : std::nullopt;
+}
+
+std::chrono::milliseconds LiveSession::UntilNextTick() const {
+    const std::optional<Clock::time_point> due = NextDue();
+    if (!due) return kLongestWait;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds{1}, kLongestWait);
 }
 
 std::size_t LiveSession::SkippedLines() const noexcept {
@@ -62,7 +73,9 @@ void LiveSession::Finish() {
     if (finished) return;
     finished = true;
     if (plugins) plugins->Stop();
-    session.Settle();
+    // Events a selection holds stay held: the list is left as the user last saw it. Those
+    // held only by the pause after input are let in.
+    if (!pump.HeldBySelection()) session.Settle();
     if (plugins) errors << "live: " << plugins->Reported() << " events reported" << std::endl;
 }
 

@@ -16,25 +16,35 @@ class HostSession;
 
 // The open panel kept alive: simulated plug-ins reporting from their threads, lines appended to
 // a followed events file reported as they arrive, and the paced pump that delivers them. Front
-// ends call Tick from their loop (the window from its main loop, the headless run from its own)
-// and Finish once as they close.
+// ends call Tick from their loop (the window from its main loop, the headless run from its own),
+// sleep until NextDue, the change descriptor or a post to the host's queue wakes them, and call
+// Finish once as they close.
 class LiveSession {
 public:
+    using Clock = PacedPump::Clock;
+
     LiveSession(HostSession& session, std::optional<LiveRate> rate,
                 std::optional<FileFollower> follower, std::ostream& errors);
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
     ~LiveSession();
 
-    // One turn of the loop: the followed file read when its poll is due, the queue pumped when
-    // its pause has passed. True when it pumped (the rows may have changed).
+    // One turn of the loop: the followed file read when it changed or its poll is due, the
+    // queue pumped when the pump is due. True when it pumped (the rows may have changed).
     bool Tick();
-    // How long the loop may wait before its next turn.
+    // When the next turn is due; none when only a wake-up can bring work (a post to the host's
+    // queue, the change descriptor, the user's input).
+    std::optional<Clock::time_point> NextDue() const;
+    // Readable when the followed file may have changed; none without one.
+    std::optional<int> ChangeDescriptor() const;
+    // For a loop that no post wakes: how long it may sleep before its next turn, until the
+    // next due time and at most kLongestWait, so that reports are seen soon after they come.
     std::chrono::milliseconds UntilNextTick() const;
-    // Waits for the next turn, for a loop with nothing else to wait on: the pump's pause, or,
-    // with only a followed file to bring events, until it changes (at most kIdleWait, so that a
-    // stop signal that came just before the wait is seen).
-    void Wait() const;
+
+    // The window's rules: announcements wait while a row of the list is selected and for a
+    // while after the user's input (NoteInput after each).
+    void HoldForTheUser();
+    void NoteInput() { pump.NoteInput(); }
 
     // The followed file's malformed lines skipped so far.
     std::size_t SkippedLines() const noexcept;
@@ -42,12 +52,12 @@ public:
     PacedPump& Pump() noexcept { return pump; }
     bool IsLive() const noexcept { return plugins != nullptr; }
 
-    // Stops the plug-ins, pumps what they reported so the rows hold every event, and with
-    // --live prints "live: N events reported".
+    // Stops the plug-ins and pumps what they reported so the rows hold every event, unless a
+    // selection holds them (the list stays as the user last saw it); with --live prints
+    // "live: N events reported".
     void Finish();
 
     static constexpr std::chrono::milliseconds kLongestWait{10};
-    static constexpr std::chrono::milliseconds kIdleWait{500};
 
 private:
     HostSession& session;

@@ -70,11 +70,14 @@ Window (--window)
   popup, the wheel (shift for sideways) and the scrollbars; Up, Down, Page Up, Page Down,
   Home and End move the selection, Tab the focus, Space presses a button, Ctrl+Q quits.
   Details open as modal dialogs; the host holds its queue while one is open, and Ctrl+Q or
-  closing the window closes the box first, as OK does, then quits. The window can be made
-  as small as 200x100. No table is printed; --dump, --png, --trace and --dump-on-exit are
-  written when the window closes. Without a display it fails at once (exit 1); a display
-  that goes away while the window is open is named on standard error, and everything is
-  written as at any other end before the exit (1).
+  closing the window closes the box first, as OK does, then quits. While a row is selected,
+  and for 0.5 s after any input, new events wait and the title shows (M new); Escape on the
+  list, a click below the last row or control-click on the selected row drops the selection
+  and lets them in. At exit a selection keeps them held ("heldEvents" in the --dump-on-exit
+  document counts them). The window can be made as small as 200x100. No table is printed;
+  --dump, --png, --trace and --dump-on-exit are written when the window closes. Without a
+  display it fails at once (exit 1); a display that goes away while the window is open is
+  named on standard error, and everything is written as at any other end before the exit (1).
 
 Live plug-ins and following (--live RATE[:THREADS], --follow)
   --live starts simulated plug-ins (4 threads unless given) reporting a mix of events at

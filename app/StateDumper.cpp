@@ -196,7 +196,7 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     }
     out("  \"messageBoxes\": ");
     WriteIndented(out, boxes, 1);
-    out("\n}\n");
+    out(",\n  \"heldEvents\": " + std::to_string(HostSession::HeldEvents()) + "\n}\n");
 }
 
 nlohmann::ordered_json StateDumper::Dump(const HostSession& session) {

@@ -1,6 +1,7 @@
 // nelvara-host: loads the Events module as the host does, opens its panel in a workspace frame
 // over the events given, plays the actions given, and shows the result: a table on the terminal,
 // a JSON dump, a PNG and a trace of the host calls the module made.
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "app/TablePrinter.h"
 #include "app/TimeLocale.h"
 #include "app/TraceWriter.h"
+#include "app/platform/LoopWaiter.h"
 #include "app/platform/ProcessIO.h"
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
@@ -59,15 +61,19 @@ void Warn(const std::string& message) {
     std::fprintf(stderr, "nelvara-host: warning: %s\n", message.c_str());
 }
 
-// SIGINT and SIGTERM end a run that stays open without a window.
+// SIGINT and SIGTERM end a run that stays open without a window; the handler wakes the loop
+// from its sleep.
 volatile std::sig_atomic_t stopRequested = 0;
+std::atomic<app::LoopWaiter*> stopWaiter{nullptr};
 
 extern "C" void RequestStop(int) {
     stopRequested = 1;
+    if (app::LoopWaiter* waiter = stopWaiter.load()) waiter->Wake();
 }
 
 // The open panel without a window: the live session's loop until a stop signal, printing each
-// new row when following.
+// new row when following. Between turns it sleeps until the session has something due, the
+// followed file changes or a plug-in posts to the host's queue.
 void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRows) {
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
@@ -76,11 +82,17 @@ void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRo
         std::fflush(stdout);
     };
     if (printRows) printed = app::TablePrinter::PrintRows(session, 0, print);
+    app::LoopWaiter waiter;
+    stopWaiter = &waiter;
+    host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
     while (!stopRequested) {
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
-        live.Wait();
+        if (stopRequested) break;
+        waiter.Wait(live.ChangeDescriptor(), live.NextDue());
     }
+    host::UIQueue::Instance().SetPostHook(nullptr);
+    stopWaiter = nullptr;
     out.Commit();
 }
 

@@ -3,6 +3,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <csignal>
@@ -21,6 +24,7 @@
 #include "app/window/WindowTitle.h"
 #include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
 #include "host/ui/MessageBox.h"
 
 namespace app::window {
@@ -79,7 +83,12 @@ struct PanelWindow::Impl {
     bool quitting = false;
     std::optional<std::pair<int, int>> deferredSize;
     std::string title;
+    // The loop sleeps until the live session has something due: one timer at that time, a
+    // watch on the followed file's change descriptor, and a wake-up when a plug-in posts.
     guint tick = 0;
+    guint fileWatch = 0;
+    std::optional<int> watched;
+    std::atomic<bool> wakePending{false};
     guint interrupt = 0;
     guint terminate = 0;
     // The last press, to tell a double click.
@@ -93,9 +102,18 @@ struct PanelWindow::Impl {
         UpdateTitle();
         gtk_widget_queue_draw(area);
     }
+    // After anything the user did: the pause after input starts again, and the loop's next
+    // turn is set anew (the selection may have changed).
+    void Input() {
+        live.NoteInput();
+        Reschedule();
+    }
+    void Reschedule();
+    void WatchFile();
     void UpdateTitle() {
         if (!window) return;
         std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
+                                       .held = HostSession::HeldEvents(),
                                        .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
@@ -111,6 +129,7 @@ struct PanelWindow::Impl {
         input.Resize(width, height);
         readyPending = announceReady;
         Changed();
+        Input();
     }
     // An open box closes first, as though the user pressed OK; the window closes once the
     // module's call has returned.
@@ -152,6 +171,8 @@ struct PanelWindow::Impl {
         return TRUE;
     }
     static gboolean OnTick(gpointer self);
+    static gboolean OnWake(gpointer self);
+    static gboolean OnFileChanged(gint, GIOCondition, gpointer self);
     static gboolean OnSignal(gpointer self) {
         static_cast<Impl*>(self)->Quit();
         return G_SOURCE_CONTINUE;
@@ -198,7 +219,13 @@ void PanelWindow::Impl::Build(GtkApplication* app) {
     g_signal_connect(window, "close-request", G_CALLBACK(OnCloseRequest), this);
     UpdateTitle();
     readyPending = announceReady;
-    tick = g_timeout_add(static_cast<guint>(LiveSession::kLongestWait.count()), OnTick, this);
+    live.HoldForTheUser();
+    // Posts come from the plug-ins' threads: each asks the main loop for one turn.
+    host::UIQueue::Instance().SetPostHook([this] {
+        if (!wakePending.exchange(true)) g_idle_add_full(G_PRIORITY_LOW, OnWake, this, nullptr);
+    });
+    WatchFile();
+    Reschedule();
     gtk_window_present(GTK_WINDOW(window));
 }
 
@@ -221,14 +248,67 @@ gboolean PanelWindow::Impl::OnReady(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
+// The loop's turns run below input and drawing in priority, so that input that has arrived is
+// handled, and its paint made, before a pump starts.
+void PanelWindow::Impl::Reschedule() {
+    if (tick) {
+        g_source_remove(tick);
+        tick = 0;
+    }
+    if (!area) return;
+    using Clock = LiveSession::Clock;
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> due = live.NextDue();
+    // Held reports post nothing more; the title still counts them as they come.
+    constexpr std::chrono::milliseconds kTitleRefresh{250};
+    if (host::UIQueue::Instance().Pending() > 0) {
+        due = std::min(due.value_or(Clock::time_point::max()), now + kTitleRefresh);
+    }
+    if (!due) return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    tick = g_timeout_add_full(G_PRIORITY_LOW, static_cast<guint>(std::max<long long>(wait, 0)),
+                              OnTick, this, nullptr);
+}
+
+// The follower may put a new descriptor in place (a file that came back); the watch follows.
+void PanelWindow::Impl::WatchFile() {
+    const std::optional<int> descriptor = live.ChangeDescriptor();
+    if (descriptor == watched) return;
+    if (fileWatch) g_source_remove(fileWatch);
+    fileWatch = 0;
+    watched = descriptor;
+    if (descriptor) {
+        fileWatch =
+            g_unix_fd_add_full(G_PRIORITY_LOW, *descriptor, G_IO_IN, OnFileChanged, this, nullptr);
+    }
+}
+
 gboolean PanelWindow::Impl::OnTick(gpointer self) {
     auto* impl = static_cast<Impl*>(self);
-    if (!impl->area) {
-        impl->tick = 0;
-        return G_SOURCE_REMOVE;
-    }
+    impl->tick = 0;
+    if (!impl->area) return G_SOURCE_REMOVE;
     if (impl->live.Tick()) gtk_widget_queue_draw(impl->area);
     impl->UpdateTitle();
+    impl->WatchFile();
+    impl->Reschedule();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean PanelWindow::Impl::OnWake(gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    impl->wakePending = false;
+    if (!impl->area) return G_SOURCE_REMOVE;
+    impl->UpdateTitle();
+    impl->Reschedule();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean PanelWindow::Impl::OnFileChanged(gint, GIOCondition, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (!impl->area) return G_SOURCE_CONTINUE;
+    if (impl->live.Tick()) gtk_widget_queue_draw(impl->area);
+    impl->UpdateTitle();
+    impl->Reschedule();
     return G_SOURCE_CONTINUE;
 }
 
@@ -276,12 +356,20 @@ gboolean PanelWindow::Impl::OnPointer(GtkEventControllerLegacy*, GdkEvent* event
             break;
         case GDK_MOTION_NOTIFY:
             impl->input.Motion(at);
+            // Only a drag is the user's work with the list; the pointer passing over is not.
+            if ((gdk_event_get_modifier_state(event) & GDK_BUTTON1_MASK) == 0) {
+                impl->Changed();
+                return TRUE;
+            }
             break;
         default:
             return FALSE;
     }
     // The press may have opened a box; the panel may be gone once the window is quitting.
-    if (!impl->quitting) impl->Changed();
+    if (!impl->quitting) {
+        impl->Changed();
+        impl->Input();
+    }
     return TRUE;
 }
 
@@ -293,6 +381,7 @@ gboolean PanelWindow::Impl::OnScroll(GtkEventControllerScroll* controller, doubl
         gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
     impl->input.Wheel(static_cast<float>(dx), static_cast<float>(dy), ModifiersFromGdk(state));
     impl->Changed();
+    impl->Input();
     return TRUE;
 }
 
@@ -311,7 +400,10 @@ gboolean PanelWindow::Impl::OnKey(GtkEventControllerKey*, guint keyval, guint,
     }
     if (impl->boxesOpen > 0) return FALSE;
     impl->input.Key(action->key, modifiers);
-    if (!impl->quitting) impl->Changed();
+    if (!impl->quitting) {
+        impl->Changed();
+        impl->Input();
+    }
     return TRUE;
 }
 
@@ -331,6 +423,8 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
         deferredSize.reset();
         Resize(width, height);
     }
+    // Closing the box is input too; what it held back is due once the pause has passed.
+    Input();
     return result;
 }
 
@@ -353,9 +447,14 @@ std::string PanelWindow::Run() {
     host::SetMessageBoxPresenter(Impl::Presenter);
     // The program's own arguments are not GTK's.
     g_application_run(G_APPLICATION(self.application), 0, nullptr);
+    host::UIQueue::Instance().SetPostHook(nullptr);
+    // A wake-up asked for before the hook went runs no more.
+    while (g_idle_remove_by_data(&self)) {
+    }
     host::SetMessageBoxPresenter(nullptr);
     Impl::current = nullptr;
     if (self.tick) g_source_remove(self.tick);
+    if (self.fileWatch) g_source_remove(self.fileWatch);
     g_source_remove(self.interrupt);
     g_source_remove(self.terminate);
     g_object_unref(self.application);

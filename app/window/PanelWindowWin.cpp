@@ -115,6 +115,7 @@ struct PanelWindow::Impl {
     void UpdateTitle() {
         if (!window) return;
         std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
+                                       .held = HostSession::HeldEvents(),
                                        .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
@@ -245,6 +246,8 @@ void PanelWindow::Impl::Build() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateTitle();
     readyPending = announceReady;
+    // The list holds still while the user works with it, as in the other toolkit's window.
+    live.HoldForTheUser();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 }
@@ -318,6 +321,11 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 input.Release(at);
             } else if (message == WM_MOUSEMOVE) {
                 input.Motion(at);
+                // Only a drag is the user's work with the list; the pointer passing over is not.
+                if (!capturing) {
+                    Changed();
+                    return 0;
+                }
             } else {
                 // Drags go on outside the window until the button is released.
                 SetCapture(window);
@@ -329,6 +337,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // The press may have opened a box; the panel may be gone once the window is
             // quitting.
             if (!quitting) Changed();
+            live.NoteInput();
             return 0;
         }
         case WM_CAPTURECHANGED:
@@ -352,6 +361,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 input.Wheel(static_cast<float>(steps), 0, modifiers);
             }
             Changed();
+            live.NoteInput();
             return 0;
         }
         case WM_KEYDOWN: {
@@ -367,6 +377,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             input.Key(action->key, modifiers);
             if (!quitting) Changed();
+            live.NoteInput();
             return 0;
         }
         case kQuitMessage:

@@ -10,11 +10,15 @@
 //   --callgrind-floor-rebuild=N  the floor's rebuild at N inside nelvara_bench_floor_rebuild
 //   --write-events=N PATH  writes the bench's N events to PATH as an events file for the host
 //                          program, and prints the bytes of their records and strings per event
-//   --live-scroll=N     wheel steps, each followed by a paint to pixels, while simulated
-//                       plug-ins report 2000 events a second from 4 threads and the host's
-//                       paced pump rebuilds: the 95th percentile of the time from a step to
-//                       its finished paint, waiting for a pump under way included, rebuilds a
-//                       second and their share of the time, beside one rebuild plus its paint
+//   --live-scroll=N     the window's live loop with its holding rules, simulated plug-ins
+//                       reporting 2000 events a second from 4 threads, the wheel stepping 60
+//                       times a second in bursts of 1 s with 1 s pauses: the 95th percentile
+//                       of the time from a step to its finished paint, waiting for a pump under
+//                       way included, rebuilds a second and their share of the time, beside one
+//                       rebuild plus its paint measured before the reports start
+//   --live-delivery=N   the same loop with no input and the list at its end: the 95th
+//                       percentile of the time from a report to the finished paint of the pump
+//                       that delivered it
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +32,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/LivePlugins.h"
 #include "app/PacedPump.h"
+#include "app/platform/LoopWaiter.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
@@ -613,14 +619,24 @@ int WriteEvents(std::size_t n, const char* path) {
     return 0;
 }
 
-int LiveScroll(std::size_t n) {
-    constexpr double kSeconds = 6;
-    constexpr auto kWheelInterval = std::chrono::microseconds(16667);  // 60 steps a second
+// The window's live loop over the panel, with its holding rules on and no row selected: input
+// first (every wheel step that has arrived is handled and painted before a pump may start),
+// then a pump when one is due, then sleep until the next step, the pump's time or a plug-in's
+// post. With wheel, the wheel steps 60 times a second in bursts of a second with a second's
+// pause between; each step's time is taken from when it was due to its finished paint, a
+// pump under way included. Without wheel the list stays at its end and each reported event's
+// time is taken from its report to the finished paint of the pump that delivered it.
+int LiveLoop(std::size_t n, bool wheel) {
+    constexpr double kSeconds = 8;
+    constexpr auto kWheelInterval = std::chrono::microseconds(16667);
+    constexpr auto kBurst = std::chrono::seconds(1);
     constexpr long kWheelRows = 3;
     Panel& panel = Panel::Get();
     panel.Hold(n);
+    tree_input::ScrollToRow(*panel.tree, host::TreeDriver::RowCount(*panel.tree));
+    Paint(panel, true);
 
-    // One rebuild and the paint after it, the bound for a step that waits on a pump.
+    // One rebuild and the paint after it, before any report: the bound both figures are over.
     std::vector<double> pumps;
     for (int k = 0; k < 5; ++k) {
         const auto t0 = Clock::now();
@@ -631,15 +647,26 @@ int LiveScroll(std::size_t n) {
     std::sort(pumps.begin(), pumps.end());
     const double rebuildAndPaint = pumps[pumps.size() / 2];
 
-    // Each pump's start and length, in seconds from the start.
-    std::vector<std::pair<double, double>> pumped;
+    // Each pump's start and length, in seconds from the start, with the rows it left and the
+    // wall time its paint finished at (the clock the reports' times are on).
+    struct Pumped {
+        double start, length;
+        std::size_t rows;
+        boost::posix_time::ptime painted;
+    };
+    std::vector<Pumped> pumped;
     Clock::time_point start;
     app::PacedPump pump([&] {
         const auto t0 = Clock::now();
         host::UIQueue::Instance().Pump();
         Paint(panel, true);
-        pumped.emplace_back(Seconds(start, t0), Seconds(t0, Clock::now()));
+        pumped.push_back({Seconds(start, t0), Seconds(t0, Clock::now()),
+                          host::TreeDriver::RowCount(*panel.tree),
+                          boost::posix_time::microsec_clock::local_time()});
     });
+    pump.HoldForTheUser([&] { return host::TreeDriver::HasSelection(*panel.tree); });
+    app::LoopWaiter waiter;
+    host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
     std::vector<double> latencies;
     long step = kWheelRows;
     {
@@ -648,10 +675,9 @@ int LiveScroll(std::size_t n) {
         const auto stop = start + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(kSeconds));
         auto nextStep = start;
-        // The host's loop: a pump when one is due, then the wheel steps that arrived meanwhile.
+        auto burstEnd = start + kBurst;
         while (Clock::now() < stop) {
-            pump.PumpIfDue();
-            while (nextStep <= Clock::now()) {
+            while (wheel && nextStep <= Clock::now()) {
                 const std::size_t top = host::TreeDriver::TopRow(*panel.tree);
                 const std::size_t rows = host::TreeDriver::RowCount(*panel.tree);
                 if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
@@ -659,26 +685,47 @@ int LiveScroll(std::size_t n) {
                 tree_input::ScrollBy(*panel.tree, step);
                 Paint(panel, true);
                 latencies.push_back(Seconds(nextStep, Clock::now()));
+                pump.NoteInput();
                 nextStep += kWheelInterval;
+                if (nextStep >= burstEnd) {
+                    nextStep = burstEnd + kBurst;
+                    burstEnd = nextStep + kBurst;
+                }
             }
-            const auto wake = std::min(nextStep, Clock::now() + pump.UntilDue());
-            std::this_thread::sleep_until(std::min(wake, stop));
+            pump.PumpIfDue();
+            auto wake = stop;
+            if (wheel) wake = std::min(wake, nextStep);
+            if (const auto due = pump.DueAt()) wake = std::min(wake, *due);
+            waiter.Wait(std::nullopt, wake);
         }
         plugins.Stop();
+    }
+    host::UIQueue::Instance().SetPostHook(nullptr);
+    if (!wheel) {
+        // Every live event a pump delivered: from its report to the end of that pump's paint.
+        const std::vector<SDKErrors::Event> events = host::EventBuffer::Instance().Snapshot();
+        std::size_t k = 0;
+        for (std::size_t i = n; i < events.size(); ++i) {
+            while (k < pumped.size() && pumped[k].rows <= i) ++k;
+            if (k == pumped.size()) break;
+            latencies.push_back(
+                static_cast<double>((pumped[k].painted - events[i].time).total_microseconds()) /
+                1e6);
+        }
     }
     std::sort(latencies.begin(), latencies.end());
     const double p95 = latencies.empty() ? 0 : latencies[latencies.size() * 95 / 100];
     // The share of the time spent pumping, over whole cycles: from the first pump's start to
     // the last one's.
     double busy = 0;
-    for (std::size_t k = 0; k + 1 < pumped.size(); ++k) busy += pumped[k].second;
-    const double cycles = pumped.size() > 1 ? pumped.back().first - pumped.front().first : 0;
+    for (std::size_t k = 0; k + 1 < pumped.size(); ++k) busy += pumped[k].length;
+    const double cycles = pumped.size() > 1 ? pumped.back().start - pumped.front().start : 0;
     std::vector<double> lengths;
-    for (const auto& p : pumped) lengths.push_back(p.second);
+    for (const auto& p : pumped) lengths.push_back(p.length);
     std::sort(lengths.begin(), lengths.end());
     const double pumpLength = lengths.empty() ? 0 : lengths[lengths.size() / 2];
     std::printf(
-        "{\"n\": %zu, \"steps\": %zu, \"p95_ms\": %.2f, \"pump_ms\": %.2f, "
+        "{\"n\": %zu, \"samples\": %zu, \"p95_ms\": %.2f, \"pump_ms\": %.2f, "
         "\"rebuild_and_paint_ms\": %.2f, \"rebuilds_per_s\": %.2f, \"rebuild_share\": %.3f}\n",
         n, latencies.size(), p95 * 1e3, pumpLength * 1e3, rebuildAndPaint * 1e3,
         pumped.size() / kSeconds, cycles > 0 ? busy / cycles : 0.0);
@@ -695,7 +742,9 @@ int main(int argc, char** argv) {
         if (std::strncmp(arg, "--write-events=", 15) == 0 && i + 1 < argc)
             return WriteEvents(SizeArgument(arg, "--write-events="), argv[i + 1]);
         if (std::strncmp(arg, "--live-scroll=", 14) == 0)
-            return LiveScroll(SizeArgument(arg, "--live-scroll="));
+            return LiveLoop(SizeArgument(arg, "--live-scroll="), true);
+        if (std::strncmp(arg, "--live-delivery=", 16) == 0)
+            return LiveLoop(SizeArgument(arg, "--live-delivery="), false);
         if (std::strncmp(arg, "--memory=", 9) == 0)
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)

@@ -55,7 +55,9 @@ SDKErrors::Event EventBatch::At(std::size_t index) const {
 
 void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.clear();
-    events.reserve(records.size());
+    // A buffer that grows between copies (plug-ins reporting live) would otherwise take a fresh
+    // block, and fault in every page of it, on each copy; an eighth more lasts many copies.
+    if (events.capacity() < records.size()) events.reserve(records.size() + records.size() / 8);
     for (const Record& r : records) {
         events.push_back(SDKErrors::Event{r.type, r.hostValue, r.time,
                                           UString(r.text, r.textLength),

@@ -40,6 +40,8 @@ struct EventBuffer::Impl : SpareMemoryHolder {
     // announcement the queue drops unrun clears it from wherever it is dropped.
     std::atomic<std::uint64_t> pendingAnnouncement{0};
     std::size_t announcements = 0;
+    std::size_t lastCopySize = 0;
+    std::size_t clears = 0;
     // Set when a clear dropped events, until the announcement after it has been delivered.
     bool emptied = false;
     // The storage of a copy that an empty buffer left without events, for the copy that follows.
@@ -154,6 +156,7 @@ void EventBuffer::Clear() {
     EventBatch dropped;
     std::lock_guard lock(impl().mutex);
     std::swap(dropped, impl().events);
+    ++impl().clears;
     impl().emptied = impl().emptied || !dropped.Empty();
     Announce();
 }
@@ -193,6 +196,22 @@ std::size_t EventBuffer::Announcements() const {
     return impl().announcements;
 }
 
+std::size_t EventBuffer::LastCopySize() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().lastCopySize;
+}
+
+std::size_t EventBuffer::Clears() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().clears;
+}
+
+void EventBuffer::CopyForModule(std::vector<SDKErrors::Event>& events) {
+    CopyInto(events);
+    std::lock_guard lock(impl().mutex);
+    impl().lastCopySize = events.size();
+}
+
 }  // namespace host
 
 namespace SDKErrors {
@@ -201,7 +220,7 @@ void GetEventBuffer(std::vector<Event>& events) {
     host::RecordCall("GetEventBuffer");
     // Into the caller's vector: a list that emptied its copy keeps the storage, so a rebuild
     // of a large buffer takes no fresh pages from the system.
-    host::EventBuffer::Instance().CopyInto(events);
+    host::EventBuffer::Instance().CopyForModule(events);
 }
 
 void ClearEventBuffer(bool clearAll) {

@@ -46,6 +46,13 @@ public:
     void CopyInto(std::vector<SDKErrors::Event>& events) const;
     std::size_t Size() const;
     std::size_t Announcements() const;  // announcements posted so far
+    // How many events the last copy handed to a module through GetEventBuffer held: the events
+    // past it are ones the module has not taken yet.
+    std::size_t LastCopySize() const;
+    std::size_t Clears() const;  // how often the buffer was emptied
+
+    // CopyInto as GetEventBuffer makes it for a module, noting the copy's size.
+    void CopyForModule(std::vector<SDKErrors::Event>& events);
 
 private:
     EventBuffer() = default;

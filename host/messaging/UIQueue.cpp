@@ -9,6 +9,9 @@ struct UIQueue::Impl {
     mutable std::mutex mutex;
     std::deque<boost::function<void()>> tasks;
     std::size_t pumps = 0;
+    // Its own lock, so that a hook that takes a while does not hold up pumping.
+    std::mutex hookMutex;
+    std::function<void()> postHook;
 };
 
 UIQueue& UIQueue::Instance() {
@@ -22,8 +25,17 @@ UIQueue::Impl& UIQueue::impl() const {
 }
 
 void UIQueue::Post(boost::function<void()> task) {
-    std::lock_guard lock(impl().mutex);
-    impl().tasks.push_back(std::move(task));
+    {
+        std::lock_guard lock(impl().mutex);
+        impl().tasks.push_back(std::move(task));
+    }
+    std::lock_guard lock(impl().hookMutex);
+    if (impl().postHook) impl().postHook();
+}
+
+void UIQueue::SetPostHook(std::function<void()> hook) {
+    std::lock_guard lock(impl().hookMutex);
+    impl().postHook = std::move(hook);
 }
 
 std::size_t UIQueue::Pump() {

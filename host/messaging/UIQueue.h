@@ -2,6 +2,7 @@
 
 #include <boost/function.hpp>
 #include <cstddef>
+#include <functional>
 
 #include "host/core/HostApi.h"
 
@@ -20,6 +21,10 @@ public:
     std::size_t PumpCount() const;
     // Drops every waiting task without running it.
     void Discard();
+    // Called on the posting thread after each post, so that a loop asleep on the UI thread can
+    // be woken; it must be quick and safe to call from any thread. Empty to remove it; once
+    // this returns, the hook given before is no longer called.
+    void SetPostHook(std::function<void()> hook);
 
 private:
     UIQueue() = default;

@@ -67,6 +67,10 @@ bool TreeDriver::IsSelected(const UI_MultiColumnTreeRow& row) noexcept {
     return row.selected;
 }
 
+bool TreeDriver::HasSelection(const UI_MultiColumnTree& tree) noexcept {
+    return !tree.selected.empty();
+}
+
 std::vector<float> TreeDriver::ColumnWidths(const UI_MultiColumnTree& tree) {
     std::vector<float> widths;
     for (const auto& column : tree.columns) widths.push_back(column.GetWidth());

@@ -38,6 +38,7 @@ public:
     static RectF PlacedRect(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<std::size_t> SelectedIndices(const UI_MultiColumnTree& tree);
     static bool IsSelected(const UI_MultiColumnTreeRow& row) noexcept;
+    static bool HasSelection(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<float> ColumnWidths(const UI_MultiColumnTree& tree);
     static std::vector<std::string> ColumnNames(const UI_MultiColumnTree& tree);
     // What the children of a row's cell show, in order; empty for a row out of view.

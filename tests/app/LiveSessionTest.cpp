@@ -17,10 +17,12 @@
 #include "app/LivePlugins.h"
 #include "app/LiveSession.h"
 #include "app/PacedPump.h"
+#include "app/StateDumper.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
+#include "tests/support/TreeInput.h"
 
 namespace {
 
@@ -116,6 +118,121 @@ TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
     EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 3u);
     EXPECT_EQ(pump.Pumps(), 2u);
     EXPECT_EQ(pump.UntilDue(), 30ms);
+}
+
+void ReportOne() {
+    SDKErrors::Event event;
+    event.type = 1;
+    event.text = host::FromUTF8("e");
+    host::EventBuffer::Instance().Report(event);
+}
+
+// The holds of a list someone works with: a selection holds until it goes, input holds for
+// half a second, a box holds until it closes, and emptying the buffer goes through the first
+// two. Without them (a headless run) input changes nothing.
+TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
+    using Clock = app::PacedPump::Clock;
+    app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+    session.OpenPanel();
+    auto clock = Clock::time_point{} + 1h;
+    bool selected = false;
+    app::PacedPump pump([&session] { session.Settle(); }, [&] { return clock; });
+    const auto rows = [&] { return host::TreeDriver::RowCount(*session.Tree()); };
+
+    pump.NoteInput();
+    ReportOne();
+    EXPECT_EQ(pump.DueAt(), Clock::time_point{});
+    EXPECT_TRUE(pump.PumpIfDue());
+
+    pump.HoldForTheUser([&] { return selected; });
+    EXPECT_EQ(pump.DueAt(), std::nullopt);  // nothing queued
+    pump.NoteInput();
+    ReportOne();
+    EXPECT_TRUE(pump.HeldByInput());
+    EXPECT_EQ(pump.DueAt(), clock + 500ms);
+    clock += 499ms;
+    EXPECT_FALSE(pump.PumpIfDue());
+    clock += 1ms;
+    EXPECT_FALSE(pump.HeldByInput());
+    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_EQ(rows(), 2u);
+
+    selected = true;
+    ReportOne();
+    clock += 1h;
+    EXPECT_TRUE(pump.HeldBySelection());
+    EXPECT_EQ(pump.DueAt(), std::nullopt);
+    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_EQ(rows(), 2u);
+    selected = false;
+    ASSERT_NE(pump.DueAt(), std::nullopt);
+    EXPECT_LE(*pump.DueAt(), clock);
+    pump.Hold();
+    EXPECT_EQ(pump.DueAt(), std::nullopt);
+    EXPECT_FALSE(pump.PumpIfDue());
+    pump.Release();
+    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_EQ(rows(), 3u);
+
+    selected = true;
+    pump.NoteInput();
+    host::EventBuffer::Instance().Clear();
+    EXPECT_FALSE(pump.HeldBySelection());
+    EXPECT_FALSE(pump.HeldByInput());
+    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_EQ(rows(), 0u);
+    ReportOne();
+    EXPECT_TRUE(pump.HeldBySelection());  // until the next clear
+}
+
+// A selection's hold outlasts the session: the list stays as the user saw it and the dump
+// counts the rest. Events held only by the input pause are delivered at the end.
+TEST(LiveSessionTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
+    for (const bool select : {true, false}) {
+        SCOPED_TRACE(select ? "a row selected" : "input only");
+        app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+        ReportOne();
+        ReportOne();
+        host::UIQueue::Instance().Pump();
+        session.OpenPanel();
+        std::ostringstream errors;
+        app::LiveSession live(session, std::nullopt, std::nullopt, errors);
+        live.HoldForTheUser();
+        UI_MultiColumnTree& tree = *session.Tree();
+        if (select) tree_input::ClickRow(tree, 1);
+        live.NoteInput();
+        for (int k = 0; k < 3; ++k) ReportOne();
+        EXPECT_FALSE(live.Tick());
+        EXPECT_EQ(app::HostSession::HeldEvents(), 3u);
+        EXPECT_EQ(app::StateDumper::Dump(session)["heldEvents"], 3);
+        live.Finish();
+        EXPECT_EQ(host::TreeDriver::RowCount(tree), select ? 2u : 5u);
+        EXPECT_EQ(host::TreeDriver::SelectedIndices(tree),
+                  select ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
+        EXPECT_EQ(app::HostSession::HeldEvents(), select ? 3u : 0u);
+    }
+}
+
+// Escape on the tree lets the held events in at the next turn that is due.
+TEST(LiveSessionTest, ClearingTheSelectionLetsHeldEventsIn) {
+    app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+    ReportOne();
+    host::UIQueue::Instance().Pump();
+    session.OpenPanel();
+    std::ostringstream errors;
+    app::LiveSession live(session, std::nullopt, std::nullopt, errors);
+    live.HoldForTheUser();
+    UI_MultiColumnTree& tree = *session.Tree();
+    tree_input::ClickRow(tree, 0);
+    ReportOne();
+    EXPECT_EQ(live.NextDue(), std::nullopt);
+    EXPECT_FALSE(live.Tick());
+    tree_input::Key(tree, host::InputKey::Escape);
+    ASSERT_NE(live.NextDue(), std::nullopt);
+    EXPECT_LE(*live.NextDue(), app::LiveSession::Clock::now());
+    EXPECT_TRUE(live.Tick());
+    EXPECT_EQ(host::TreeDriver::RowCount(tree), 2u);
+    EXPECT_EQ(app::HostSession::HeldEvents(), 0u);
 }
 
 }  // namespace

@@ -268,6 +268,40 @@ TEST_F(PanelInputTest, ThePopupListOpensChoosesAndCloses) {
     EXPECT_EQ(Selected(), "");
 }
 
+// Escape lets go of the list's selection, as the module hears of any other selection change;
+// an open popup list, or focus away from the list, takes it first.
+TEST_F(PanelInputTest, EscapeOnTheListClearsItsSelection) {
+    Open(6, 13);
+    const auto detailsEnabled = [&] {
+        const Json dump = Dump();
+        for (const Json& control : dump["controls"]) {
+            if (control.value("command", 0) == app::kEventsDetailsCommand)
+                return control["enabled"];
+        }
+        return Json(nullptr);
+    };
+    Click(Row(2));
+    ASSERT_EQ(detailsEnabled(), true);
+    TextPopup* popup = FindPopup();
+    ASSERT_NE(popup, nullptr);
+    const PointT<int> origin = popup->OriginInFrame();
+    Click({static_cast<float>(origin.x) + 20, static_cast<float>(origin.y) + 8});
+    ASSERT_TRUE(popup->IsMenuOpen());
+    input->Key(PanelKey::Escape, kPlain);
+    EXPECT_FALSE(popup->IsMenuOpen());
+    input->Key(PanelKey::Escape, kPlain);  // the popup has the focus
+    EXPECT_EQ(Selected(), "2");
+
+    input->Key(PanelKey::Tab, kPlain);
+    ASSERT_EQ(Focused(), "list");
+    input->Key(PanelKey::Escape, kPlain);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(detailsEnabled(), false);
+    // The keyboard starts afresh: shift+Down selects from the top, not from the old anchor.
+    input->Key(PanelKey::Down, kShift);
+    EXPECT_EQ(Selected(), "3");
+}
+
 TEST_F(PanelInputTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     // Narrow enough that the columns overflow by more than a wheel step with any text measurer.
     Open(40, 0, 260, 200);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,27 @@ TEST_F(MessagingTest, DeferredBroadcastWaitsForThePumpAndCanRepeat) {
     EXPECT_EQ(log, "a ");
     deferred();
     EXPECT_EQ(log, "a a ");
+}
+
+// A loop asleep on the UI thread is woken by whichever thread posts; a removed hook is not
+// called again.
+TEST_F(MessagingTest, APostCallsThePostHookOnThePostingThread) {
+    std::vector<std::thread::id> woken;
+    std::mutex mutex;
+    host::UIQueue::Instance().SetPostHook([&] {
+        std::lock_guard lock(mutex);
+        woken.push_back(std::this_thread::get_id());
+    });
+    std::thread::id poster;
+    std::thread thread([&] {
+        poster = std::this_thread::get_id();
+        host::UIQueue::Instance().Post([] {});
+    });
+    thread.join();
+    host::UIQueue::Instance().SetPostHook(nullptr);
+    host::UIQueue::Instance().Post([] {});
+    EXPECT_EQ(host::UIQueue::Instance().Pump(), 2u);
+    EXPECT_EQ(woken, std::vector<std::thread::id>{poster});
 }
 
 class CountingListener : public Listener {

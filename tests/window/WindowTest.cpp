@@ -21,6 +21,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -401,6 +402,26 @@ protected:
     }
     json ExitDump() { return json::parse(ReadFile(dir / "exit.json")); }
 
+    // The window's title, and the number of held events it shows (0 without "(M new)").
+    std::string Title() {
+        std::string title = Output(
+            "xdotool search --onlyvisible --name '^Events' getwindowname "
+            "2>/dev/null");
+        while (!title.empty() && title.back() == '\n') title.pop_back();
+        return title;
+    }
+    static long HeldInTitle(const std::string& title) {
+        std::smatch match;
+        static const std::regex held(R"(\((\d+) new)");
+        return std::regex_search(title, match, held) ? std::stol(match[1]) : 0;
+    }
+    // The number in "live: N events reported".
+    long Reported() const {
+        const std::string err = Err();
+        const auto at = err.find("live: ");
+        return at == std::string::npos ? -1 : std::stol(err.substr(at + 6));
+    }
+
     static int CentreX(const json& rect) { return (rect[0].get<int>() + rect[2].get<int>()) / 2; }
     static int CentreY(const json& rect) { return (rect[1].get<int>() + rect[3].get<int>()) / 2; }
     // A point in the empty right part of a row, which shows the row's background.
@@ -621,11 +642,18 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
           R"({"type": 3, "text": "while the box is open"})"
           "\n",
           std::ios::app);
-    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
+    EXPECT_TRUE(
+        Eventually([&] { return !Windows("^Events \u2014 9 events \\(1 new\\)$").empty(); }));
     std::this_thread::sleep_for(600ms);
     EXPECT_FALSE(rowShown(Screenshot(), 8));
+    // The double-clicked row stays selected once the box is closed, and holds the row back
+    // until Escape lets it in.
     Keys("Return", "^Event Details$");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(rowShown(Screenshot(), 8));
+    Keys("Escape");
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 8); }));
+    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 9 events$").empty(); }));
 
     // A bad line is reported as a load error would be and skipped; the window stays, and its
     // title counts the line.
@@ -690,6 +718,88 @@ TEST_F(WindowTest, SignalsCloseTheWindowInOrder) {
     ::kill(program, SIGTERM);
     ASSERT_EQ(Finish(), 0) << Err();
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), 3u);
+}
+
+// A clicked row stays selected while plug-ins go on reporting: the title counts what waits, and
+// at exit the list is as the user last saw it, the dump counting the rest.
+TEST_F(WindowTest, ASelectedRowHoldsLiveEventsBackThroughTheExit) {
+    const std::string events = Write("events.jsonl", Events(3)).string();
+    const json layout = Layout({"--events", events, "--size", "640x400"});
+    const json& rows = layout["list"]["rows"];
+    Start({"--events", events, "--size", "640x400", "--live", "4"});
+    Click(rows[0]["rect"]);
+    std::this_thread::sleep_for(2500ms);
+    const auto [x, y] = RowBackground(rows[0]);
+    EXPECT_EQ(Screenshot().At(x, y), kSelectedRow);
+    EXPECT_GE(HeldInTitle(Title()), 5) << Title();
+
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(SelectedRows(dump), std::vector<int>{0});
+    EXPECT_EQ(Control(dump, kDetailsCommand)["enabled"], true);
+    const long held = dump["heldEvents"].get<long>();
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()) + held, 3 + Reported()) << Err();
+}
+
+// Escape, a click below the last row and a ctrl-click on the selected row each let go of the
+// selection: what was held arrives, and at exit the list holds every event.
+TEST_F(WindowTest, LettingGoOfTheSelectionLetsHeldEventsIn) {
+    const std::string events = Write("events.jsonl", Events(3)).string();
+    const json layout = Layout({"--events", events, "--size", "640x400"});
+    const json& rows = layout["list"]["rows"];
+    const json& list = layout["list"]["rect"];
+    const std::string below =
+        std::to_string(CentreX(list)) + " " + std::to_string(list[3].get<int>() - 20);
+    const struct {
+        const char* name;
+        std::function<void()> gesture;
+    } gestures[] = {
+        {"Escape", [&] { Keys("Escape"); }},
+        {"a click below the rows", [&] { Xdo("mousemove " + below + " click 1"); }},
+        {"ctrl-click", [&] { Click(rows[0]["rect"], "keydown ctrl", "keyup ctrl"); }},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        // Each run starts on outputs of its own.
+        fs::remove(dir / "err.txt");
+        paintedSeen = 0;
+        Start({"--events", events, "--size", "640x400", "--live", "4"});
+        Click(rows[0]["rect"]);
+        ASSERT_TRUE(Eventually([&] { return HeldInTitle(Title()) >= 2; })) << Title();
+        g.gesture();
+        EXPECT_TRUE(Eventually([&] { return HeldInTitle(Title()) == 0; })) << Title();
+        EXPECT_TRUE(Shows([&](const Shot& shot) {
+            const auto [x, y] = RowBackground(rows[0]);
+            return shot.At(x, y) == kListBackground;
+        }));
+        ASSERT_EQ(Quit(), 0) << Err();
+        const json dump = ExitDump();
+        EXPECT_EQ(SelectedRows(dump), std::vector<int>{});
+        EXPECT_EQ(dump["heldEvents"], 0);
+        EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()), 3 + Reported()) << Err();
+    }
+}
+
+// Without a selection, each input holds the list still for half a second: wheel steps ten a
+// second let reports pile up, and they arrive once the wheel stops.
+TEST_F(WindowTest, InputHoldsLiveEventsBackForHalfASecond) {
+    const std::string events = Write("events.jsonl", Events(3)).string();
+    const json layout = Layout({"--events", events, "--size", "640x400"});
+    Start({"--events", events, "--size", "640x400", "--live", "40"});
+    const json& list = layout["list"]["rect"];
+    Xdo("mousemove " + std::to_string(CentreX(list)) + " " + std::to_string(CentreY(list)));
+    ASSERT_EQ(std::system("xdotool click --repeat 25 --delay 100 5 &"), 0);
+    long most = 0;
+    EXPECT_TRUE(Eventually([&] {
+        most = std::max(most, HeldInTitle(Title()));
+        return most >= 30;  // more than the pause after one step holds at 40 a second
+    })) << most;
+    EXPECT_TRUE(Eventually([&] { return HeldInTitle(Title()) == 0; }, 10s)) << Title();
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["heldEvents"], 0);
+    EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()), 3 + Reported());
 }
 
 // One event line with the given texts, its time a second after the one before.
@@ -871,7 +981,8 @@ TEST_F(WindowTest, ALostDisplayEndsTheProgramInOrder) {
     ASSERT_NE(at, std::string::npos) << err;
     const std::size_t reported = std::stoul(err.substr(at + 6));
     const json dump = ExitDump();
-    EXPECT_EQ(dump["list"]["rows"].size(), 4 + reported);
+    // The double-clicked row is still selected: what it held back is counted, not lost.
+    EXPECT_EQ(dump["list"]["rows"].size() + dump["heldEvents"].get<std::size_t>(), 4 + reported);
     ASSERT_EQ(dump["messageBoxes"].size(), 1u);
     EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 0\ndetails of 0");
 }

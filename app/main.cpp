@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "app/ActionRunner.h"
-#include "app/EnvironmentError.h"
-#include "app/EventsFileReader.h"
-#include "app/FileFollower.h"
-#include "app/HostSession.h"
-#include "app/InputError.h"
-#include "app/LiveSession.h"
-#include "app/Options.h"
-#include "app/OutputFile.h"
-#include "app/PanelRenderer.h"
-#include "app/StateDumper.h"
-#include "app/TablePrinter.h"
-#include "app/TimeLocale.h"
-#include "app/TraceWriter.h"
+#include "app/cli/ActionRunner.h"
+#include "app/output/EnvironmentError.h"
+#include "app/feed/EventsFileReader.h"
+#include "app/feed/FileFollower.h"
+#include "app/session/HostSession.h"
+#include "app/feed/InputError.h"
+#include "app/session/LiveLoop.h"
+#include "app/cli/Options.h"
+#include "app/output/OutputFile.h"
+#include "app/output/PanelRenderer.h"
+#include "app/output/StateDumper.h"
+#include "app/output/TablePrinter.h"
+#include "app/cli/TimeLocale.h"
+#include "app/output/TraceWriter.h"
 #include "app/platform/ProcessIO.h"
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
@@ -68,7 +68,7 @@ extern "C" void RequestStop(int) {
 
 // The open panel without a window: the live session's loop until a stop signal, printing each
 // new row when following.
-void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRows) {
+void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows) {
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
     const auto print = [&](std::string_view part) {
@@ -185,7 +185,7 @@ int Run(const std::vector<std::string>& arguments) {
         // The panel stays open: in the window, or headless until a stop signal.
         const bool stays = options.window || options.live || options.follow;
         if (stays) {
-            app::LiveSession live(session, options.live, std::move(follower), std::cerr);
+            app::LiveLoop live(session, options.live, std::move(follower), std::cerr);
             if (options.window) {
 #ifdef NELVARA_HAVE_WINDOW
                 windowLost = app::window::PanelWindow(session, live, skippedLines).Run();

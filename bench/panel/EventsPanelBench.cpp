@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/LivePlugins.h"
-#include "app/PacedPump.h"
+#include "app/feed/LivePlugins.h"
+#include "app/session/PacedPump.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"

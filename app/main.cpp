@@ -12,31 +12,29 @@
 #include <string>
 #include <vector>
 
-#include "app/ActionRunner.h"
-#include "app/EnvironmentError.h"
-#include "app/EventsFileReader.h"
-#include "app/FileFollower.h"
-#include "app/HostSession.h"
-#include "app/InputError.h"
-#include "app/LiveSession.h"
-#include "app/Options.h"
-#include "app/OutputFile.h"
-#include "app/PanelRenderer.h"
-#include "app/StateDumper.h"
-#include "app/TablePrinter.h"
-#include "app/TimeLocale.h"
-#include "app/TraceWriter.h"
+#include "app/cli/ActionRunner.h"
+#include "app/cli/Options.h"
+#include "app/cli/TimeLocale.h"
+#include "app/feed/EventsFileReader.h"
+#include "app/feed/FileFollower.h"
+#include "app/feed/InputError.h"
+#include "app/output/EnvironmentError.h"
+#include "app/output/OutputFile.h"
+#include "app/output/PanelRenderer.h"
+#include "app/output/StateDumper.h"
+#include "app/output/TablePrinter.h"
+#include "app/output/TraceWriter.h"
 #include "app/platform/LoopWaiter.h"
 #include "app/platform/ProcessIO.h"
+#include "app/session/HostSession.h"
+#include "app/session/LiveLoop.h"
+#include "app/window/PanelWindow.h"
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
-#ifdef NELVARA_HAVE_WINDOW
-#include "app/window/PanelWindow.h"
-#endif
 
 namespace {
 
@@ -74,7 +72,7 @@ extern "C" void RequestStop(int) {
 // The open panel without a window: the live session's loop until a stop signal, printing each
 // new row when following. Between turns it sleeps until the session has something due, the
 // followed file changes or a plug-in posts to the host's queue.
-void RunHeadless(app::HostSession& session, app::LiveSession& live, bool printRows) {
+void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows) {
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
     const auto print = [&](std::string_view part) {
@@ -115,6 +113,114 @@ app::FileFollower StartFollowing(const std::string& path, host::EventBatch& even
     return follower;
 }
 
+// A run that stays open without a window ends on SIGINT or SIGTERM, also one that comes while
+// the module is still loading. A window needs its display before anything else is done.
+void PrepareSurroundings(const app::Options& options) {
+    if ((options.live || options.follow) && !options.window) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+    }
+    if (options.window) {
+        std::string reason;
+        if (!app::window::OpenDisplay(reason)) throw app::EnvironmentError(reason);
+    }
+    if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
+}
+
+// The events the panel opens on: a followed file as it is now, or the whole events file.
+struct OpeningEvents {
+    host::EventBatch events;
+    std::optional<app::FileFollower> follower;
+    std::size_t skippedLines = 0;
+};
+
+OpeningEvents ReadEvents(const app::Options& options) {
+    OpeningEvents opening;
+    if (options.follow) {
+        host::AllocatorControl::PreferLargePages();
+        opening.follower = StartFollowing(options.eventsPath, opening.events);
+    } else if (!options.eventsPath.empty()) {
+        // A file may hold a million events: the buffer, the list's copy and the tree then take
+        // hundreds of megabytes, which come faster in large pages.
+        host::AllocatorControl::PreferLargePages();
+        // A person looking at a damaged log wants its good events: the window skips the bad
+        // lines, naming each, and so does a run asked to.
+        app::EventsFileReader::SkipLine skip;
+        if (options.window || options.skipBadLines) {
+            skip = [&opening](const std::string& message) {
+                ++opening.skippedLines;
+                std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
+            };
+        }
+        opening.events = app::EventsFileReader::ReadBatch(options.eventsPath, nullptr, skip);
+    }
+    return opening;
+}
+
+// The host as the user asked for it: its edition, its language and its scale. Drawn with no
+// window, the panel takes the system's scale; a window sets its monitor's.
+float SetUpHost(const app::Options& options) {
+    if (options.japanese) {
+        try {
+            host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
+        } catch (const std::runtime_error& e) {
+            throw app::EnvironmentError(e.what());
+        }
+    }
+    host::SetApplicationType(options.edition);
+    host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
+    const float scale = host::SystemScaleFactor();
+    host::SetViewScaleFactor(scale);
+    return scale;
+}
+
+bool StaysOpen(const app::Options& options) {
+    return options.window || options.live || options.follow;
+}
+
+// The panel stays open: in the window, or headless until a stop signal. Returns the line that
+// says the window's display went away, or nothing.
+std::string KeepOpen(app::HostSession& session, const app::Options& options,
+                     OpeningEvents& opening) {
+    std::string windowLost;
+    app::LiveLoop live(session, options.live, std::move(opening.follower), std::cerr);
+    if (options.window) {
+        windowLost = app::window::PanelWindow(session, live, opening.skippedLines).Run();
+    } else {
+        RunHeadless(session, live, options.follow);
+    }
+    // The plug-ins stop and what they reported is delivered before anything is written.
+    live.Finish();
+    return windowLost;
+}
+
+// What the user asked to see of the panel. The PNG is renamed into place only once the whole
+// run has succeeded, so it goes to png.
+void WriteOutputs(app::HostSession& session, const app::Options& options, bool traced, float scale,
+                  std::optional<app::OutputFile>& png) {
+    const auto dump = [&session](app::OutputFile& out) {
+        app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
+        out.Commit();
+    };
+    if (options.dump) {
+        app::OutputFile out("-", "the dump");
+        dump(out);
+    }
+    if (!options.pngPath.empty()) {
+        png.emplace(options.pngPath, "the PNG");
+        app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
+    }
+    if (!options.dumpOnExitPath.empty()) {
+        app::OutputFile out(options.dumpOnExitPath, "the exit dump");
+        dump(out);
+    }
+    if (!options.dump && options.pngPath.empty() && !traced && !StaysOpen(options)) {
+        app::OutputFile out("-", "the table");
+        app::TablePrinter::Print(session, [&](std::string_view part) { out.Write(part); });
+        out.Commit();
+    }
+}
+
 int Run(const std::vector<std::string>& arguments) {
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
@@ -125,62 +231,14 @@ int Run(const std::vector<std::string>& arguments) {
         out.Commit();
         return kSuccess;
     }
-    // A run that stays open without a window ends on SIGINT or SIGTERM, also one that comes
-    // while the module is still loading.
-    if ((options.live || options.follow) && !options.window) {
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
-    }
-    // A window needs its display before anything else is done.
-    if (options.window) {
-#ifdef NELVARA_HAVE_WINDOW
-        std::string reason;
-        if (!app::window::OpenDisplay(reason)) throw app::EnvironmentError(reason);
-#else
-        throw app::EnvironmentError(
-            "--window: this build has no window (it is built without GTK 4)");
-#endif
-    }
-    if (const auto warning = app::TimeLocale::Apply(options.locale)) Warn(*warning);
-    host::EventBatch events;
-    std::optional<app::FileFollower> follower;
-    std::size_t skippedLines = 0;
-    if (options.follow) {
-        host::AllocatorControl::PreferLargePages();
-        follower = StartFollowing(options.eventsPath, events);
-    } else if (!options.eventsPath.empty()) {
-        // A file may hold a million events: the buffer, the list's copy and the tree then take
-        // hundreds of megabytes, which come faster in large pages.
-        host::AllocatorControl::PreferLargePages();
-        // A person looking at a damaged log wants its good events: the window skips the bad
-        // lines, naming each, and so does a run asked to.
-        app::EventsFileReader::SkipLine skip;
-        if (options.window || options.skipBadLines) {
-            skip = [&skippedLines](const std::string& message) {
-                ++skippedLines;
-                std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
-            };
-        }
-        events = app::EventsFileReader::ReadBatch(options.eventsPath, nullptr, skip);
-    }
-    if (options.japanese) {
-        try {
-            host::LoadCatalogue(DataDirectory() + "/catalogues/ja.txt");
-        } catch (const std::runtime_error& e) {
-            throw app::EnvironmentError(e.what());
-        }
-    }
+    PrepareSurroundings(options);
+    OpeningEvents opening = ReadEvents(options);
+    const float scale = SetUpHost(options);
     std::optional<app::TraceWriter> trace;
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
-    host::SetApplicationType(options.edition);
-    host::SetPrimaryLanguageID(options.japanese ? kLanguage_Japanese : kLanguage_English);
-    // Drawn with no window, the panel takes the system's scale; a window sets its monitor's.
-    const float scale = host::SystemScaleFactor();
-    host::SetViewScaleFactor(scale);
     const std::string modulePath =
         options.modulePath.empty() ? host::ModuleLibrary::DefaultPath() : options.modulePath;
 
-    // Files are renamed into place only once the whole run has succeeded.
     std::optional<app::OutputFile> png;
     std::string windowLost;
     if (trace) trace->Start();
@@ -189,47 +247,15 @@ int Run(const std::vector<std::string>& arguments) {
         // The file's events go into the buffer as the reader holds them, and are announced
         // before the panel opens, as they would be in a host that has been running: the list
         // takes them when it is made, and rebuilds once rather than twice.
-        host::EventBuffer::Instance().ReportAll(std::move(events));
+        host::EventBuffer::Instance().ReportAll(std::move(opening.events));
         host::UIQueue::Instance().Pump();
         session.OpenPanel();
         app::ActionRunner(session, Warn).Run(options.actions);
-
-        // The panel stays open: in the window, or headless until a stop signal.
-        const bool stays = options.window || options.live || options.follow;
-        if (stays) {
-            app::LiveSession live(session, options.live, std::move(follower), std::cerr);
-            if (options.window) {
-#ifdef NELVARA_HAVE_WINDOW
-                windowLost = app::window::PanelWindow(session, live, skippedLines).Run();
-#endif
-            } else {
-                RunHeadless(session, live, options.follow);
-            }
-            // The plug-ins stop and what they reported is delivered before anything is written.
-            live.Finish();
-        }
+        if (StaysOpen(options)) windowLost = KeepOpen(session, options, opening);
 
         // Looking at the panel is the host's business, not the module's.
         if (trace) trace->Pause();
-        if (options.dump) {
-            app::OutputFile out("-", "the dump");
-            app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
-            out.Commit();
-        }
-        if (!options.pngPath.empty()) {
-            png.emplace(options.pngPath, "the PNG");
-            app::PanelRenderer::WritePNG(session, *png, !options.window, scale);
-        }
-        if (!options.dumpOnExitPath.empty()) {
-            app::OutputFile out(options.dumpOnExitPath, "the exit dump");
-            app::StateDumper::Write(session, [&](std::string_view part) { out.Write(part); });
-            out.Commit();
-        }
-        if (!options.dump && options.pngPath.empty() && !trace && !stays) {
-            app::OutputFile out("-", "the table");
-            app::TablePrinter::Print(session, [&](std::string_view part) { out.Write(part); });
-            out.Commit();
-        }
+        WriteOutputs(session, options, trace.has_value(), scale, png);
         if (trace) trace->Resume();
     }
     if (trace) trace->Finish();

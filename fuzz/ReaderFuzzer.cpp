@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Action.h"
-#include "app/EventLineParser.h"
-#include "app/EventsFileReader.h"
-#include "app/InputError.h"
+#include "app/cli/Action.h"
+#include "app/feed/EventLineParser.h"
+#include "app/feed/EventsFileReader.h"
+#include "app/feed/InputError.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/window/InputMap.h"
-#include "app/window/InputMapGtk.h"
+#include "app/window/KeyTable.h"
+#include "app/window/KeyTableGtk.h"
 
 namespace app::window {
 namespace {

@@ -1,5 +1,5 @@
 // The panel in a Win32 top-level window. The client area shows the renderer's pixels of the
-// host's frame; input goes through PanelInput and the key table as in every front end.
+// host's frame; input goes through InputAdapter and the key table as in every front end.
 #define NOMINMAX
 #include <windows.h>
 #include <windowsx.h>
@@ -15,14 +15,15 @@
 #include <string>
 #include <utility>
 
-#include "app/EnvironmentError.h"
-#include "app/HostSession.h"
-#include "app/LiveSession.h"
-#include "app/PanelInput.h"
-#include "app/window/InputMap.h"
-#include "app/window/InputMapWin.h"
+#include "app/output/EnvironmentError.h"
+#include "app/session/HostSession.h"
+#include "app/session/InputAdapter.h"
+#include "app/session/LiveLoop.h"
+#include "app/window/KeyTable.h"
+#include "app/window/KeyTableWin.h"
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowTitle.h"
+#include "host/core/WideText.h"
 #include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
 #include "host/toolkit/UI_NodeBase.h"
@@ -41,15 +42,6 @@ constexpr float kStandardDpi = 96.0f;
 bool AnnounceReady() {
     const char* ready = std::getenv("NELVARA_WINDOW_READY");
     return ready && std::string(ready) == "1";
-}
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
 }
 
 std::wstring Wide(const UString& text) {
@@ -80,14 +72,14 @@ bool OpenDisplay(std::string&) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+    Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
         : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the presenter and the console handler speak to
 
     HostSession& session;
-    LiveSession& live;
-    PanelInput input;
+    LiveLoop& live;
+    InputAdapter input;
     std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     HWND window = nullptr;
     float scale = 1.0f;
@@ -119,7 +111,7 @@ struct PanelWindow::Impl {
                                        .skippedLines = skippedOnLoad + live.SkippedLines()});
         if (now == title) return;
         title = std::move(now);
-        SetWindowTextW(window, Wide(title).c_str());
+        SetWindowTextW(window, host::WideFromUTF8(title).c_str());
     }
     // The client area's pixels as view units.
     PointT<float> InPanel(LPARAM position) const {
@@ -402,7 +394,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     // followed file is still read, and what came is delivered together after.
     live.Pump().Hold();
     ++boxesOpen;
-    SetTimer(window, kBoxTickTimer, static_cast<UINT>(LiveSession::kLongestWait.count()), nullptr);
+    SetTimer(window, kBoxTickTimer, static_cast<UINT>(LiveLoop::kLongestWait.count()), nullptr);
     UINT style = MB_APPLMODAL;
     style |= (box.flags & kMessageBox_OKCancel) ? MB_OKCANCEL : MB_OK;
     if (box.flags & kMessageBox_Information) style |= MB_ICONINFORMATION;
@@ -425,7 +417,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveSession& live, std::size_t skippedOnLoad)
+PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;

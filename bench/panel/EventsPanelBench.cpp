@@ -37,9 +37,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/LivePlugins.h"
-#include "app/PacedPump.h"
+#include "app/feed/LivePlugins.h"
 #include "app/platform/LoopWaiter.h"
+#include "app/session/PacedPump.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"

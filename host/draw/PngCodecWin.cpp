@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/WideText.h"
 #include "host/draw/Renderer.h"
 
 // PNG files are the Windows Imaging Component's: its encoder writes into a stream in memory, and
@@ -63,17 +64,6 @@ void Check(HRESULT result, const char* what) {
 bool Encodable(const Image& image) {
     return image.width > 0 && image.height > 0 &&
            image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height;
-}
-
-std::wstring Wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    if (length > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            length);
-    }
-    return wide;
 }
 
 // The encoder's input: PNG keeps colours unpremultiplied.
@@ -154,7 +144,7 @@ void WritePNG(const Image& image, const std::string& path) {
         bytes.append(reinterpret_cast<const char*>(data), size);
         return true;
     });
-    FILE* file = _wfopen(Wide(path).c_str(), L"wb");
+    FILE* file = _wfopen(host::WideFromUTF8(path).c_str(), L"wb");
     if (!file) throw std::runtime_error("cannot write " + path + ": cannot open it");
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
@@ -170,8 +160,9 @@ Image ReadPNG(const std::string& path) {
     UINT width = 0, height = 0;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))) ||
-        FAILED(factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, decoder.Out())) ||
+        FAILED(factory->CreateDecoderFromFilename(host::WideFromUTF8(path).c_str(), nullptr,
+                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  decoder.Out())) ||
         FAILED(decoder->GetFrame(0, frame.Out())) ||
         FAILED(
             WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Out())) ||

@@ -1,0 +1,314 @@
+#include "app/feed/EventsFileReader.h"
+
+#include <algorithm>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "app/feed/EventLineParser.h"
+#include "app/feed/InputError.h"
+#include "app/feed/QuickEventLineParser.h"
+#include "host/events/EventBatch.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
+// A file is read in blocks of this size, its lines found in each block with memchr.
+constexpr std::size_t kBlock = std::size_t{8} << 20;
+constexpr std::size_t kPadding = QuickEventLineParser::kPadding;
+
+// A fault of the whole file rather than of one line: no line of it is worth reading.
+class WholeFileError : public InputError {
+public:
+    using InputError::InputError;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+// Takes the lines of one file in order: the checks of a line as written, then its event. Most
+// lines are read by the quick parser; any other goes to EventLineParser, whose result or
+// message stands. A lenient reader skips a malformed line and keeps its message.
+class LineReader {
+public:
+    // The next line is line first + 1 of the file.
+    explicit LineReader(const std::string& path, std::size_t first = 0, bool lenient = false)
+        : name(EventsFileReader::DisplayName(path)), number(first), lenient(lenient) {}
+
+    // As Add, but a lenient reader keeps a malformed line's message instead of throwing.
+    void Take(std::string_view line) {
+        if (!lenient) return Add(line);
+        try {
+            Add(line);
+        } catch (const WholeFileError&) {
+            throw;
+        } catch (const InputError& e) {
+            skipped.emplace_back(e.what());
+        }
+    }
+    // The messages of the lines skipped since the last call, in file order.
+    void TellSkipped(const EventsFileReader::SkipLine& skip) {
+        for (const std::string& message : skipped) skip(message);
+        skipped.clear();
+    }
+
+    // line comes without its line feed, followed in memory by kPadding readable bytes.
+    void Add(std::string_view line) {
+        ++number;
+        std::size_t skipped = 0;
+        if (number == 1) {
+            if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) {
+                throw WholeFileError(Where(1) +
+                                     " UTF-16 text (it starts with a UTF-16 byte-order mark); "
+                                     "events files are UTF-8");
+            }
+            // A byte-order mark, as some editors write at the start of UTF-8 files.
+            if (line.starts_with(kUTF8ByteOrderMark)) skipped = kUTF8ByteOrderMark.size();
+        }
+        if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
+            Fail("a NUL byte, as in UTF-16 text; events files are UTF-8",
+                 static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()) + 1);
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t", skipped) == std::string_view::npos) return;
+        const std::string_view body = line.substr(skipped);
+        // One event's room is used line after line, so its texts are allocated once, not once
+        // a line: the batch keeps a copy of each in its pool.
+        ReportedEvent& reported = scratch;
+        reported.event.type = 0;
+        reported.event.time = boost::posix_time::ptime();
+        reported.event.text.clear();
+        reported.event.details.clear();
+        reported.hasTime = false;
+        if (!quick.TryParse(body, reported)) {
+            try {
+                reported = EventLineParser::Parse(body);
+            } catch (const EventLineError& e) {
+                Fail(e.Problem(), e.Column() ? e.Column() + skipped : 0);
+            }
+        }
+        if (!reported.hasTime)
+            reported.event.time = boost::posix_time::microsec_clock::local_time();
+        events.Add(reported.event);
+    }
+
+    // The next line is line first + 1 of the file.
+    void StartAt(std::size_t first) noexcept { number = first; }
+    std::size_t Lines() const noexcept { return number; }
+    host::EventBatch& Events() noexcept { return events; }
+    void Reserve(std::size_t count) { events.Reserve(count); }
+
+private:
+    std::string Where(std::size_t column) const {
+        return name + ":" + std::to_string(number) + ":" +
+               (column ? std::to_string(column) + ":" : std::string());
+    }
+    [[noreturn]] void Fail(const std::string& problem, std::size_t column) const {
+        throw InputError(Where(column) + " " + problem);
+    }
+
+    std::string name;
+    std::size_t number;
+    bool lenient;
+    std::vector<std::string> skipped;
+    host::EventBatch events;
+    ReportedEvent scratch;
+    QuickEventLineParser quick;
+};
+
+// Standard input, line by line.
+host::EventBatch ReadStream(std::istream& in, const std::string& path,
+                            const EventsFileReader::SkipLine& skip) {
+    LineReader reader(path, 0, static_cast<bool>(skip));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t length = line.size();
+        line.resize(length + kPadding);
+        reader.Take(std::string_view(line.data(), length));
+        if (skip) reader.TellSkipped(skip);
+    }
+    if (in.bad()) {
+        throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
+                         std::to_string(reader.Lines()) + ": " + std::strerror(errno));
+    }
+    return std::move(reader.Events());
+}
+
+// The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
+// and the runs are joined in file order, the first fault in file order raised (or, when lines
+// are skipped, the skipped lines told in file order). With one core, or few lines, everything
+// happens on the calling thread.
+class BlockParser {
+public:
+    BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip)
+        : path(path),
+          skip(skip),
+          threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
+
+    void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
+               host::EventBatch& events) {
+        const std::size_t runs =
+            std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
+        // Each run's reader stays for the whole file, so that its texts fill its pool's large
+        // chunks from one block to the next instead of starting small ones in every block.
+        while (readers.size() < runs) {
+            readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
+        }
+        std::vector<std::exception_ptr> faults(runs);
+        const auto run = [&](std::size_t r) {
+            const std::size_t begin = lines.size() * r / runs;
+            const std::size_t end = lines.size() * (r + 1) / runs;
+            try {
+                readers[r]->StartAt(firstNumber + begin);
+                readers[r]->Reserve(end - begin);
+                for (std::size_t i = begin; i < end; ++i) readers[r]->Take(lines[i]);
+            } catch (...) {
+                faults[r] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(runs - 1);
+        for (std::size_t r = 1; r < runs; ++r) workers.emplace_back(run, r);
+        run(0);
+        for (auto& worker : workers) worker.join();
+        for (std::size_t r = 0; r < runs; ++r) {
+            if (skip) readers[r]->TellSkipped(skip);
+            if (faults[r]) std::rethrow_exception(faults[r]);
+            events.AppendKeepingTexts(readers[r]->Events());
+        }
+    }
+
+    // Hands events the texts its records point to; the last call.
+    void Finish(host::EventBatch& events) {
+        for (auto& reader : readers) events.Append(std::move(reader->Events()));
+    }
+
+private:
+    static constexpr unsigned kMostThreads = 8;
+    static constexpr std::size_t kLeastLinesPerThread = 4096;
+
+    std::string path;
+    const EventsFileReader::SkipLine& skip;
+    unsigned threads;
+    std::vector<std::unique_ptr<LineReader>> readers;
+};
+
+// A file, block by block; a line that runs past a block is carried into the next.
+host::EventBatch ReadFile(std::FILE* file, const std::string& path,
+                          EventsFileReader::Position* stop,
+                          const EventsFileReader::SkipLine& skip) {
+    BlockParser parser(path, skip);
+    std::uint64_t total = 0;  // bytes read
+    host::EventBatch events;
+    std::vector<std::string_view> lines;
+    std::size_t number = 0;  // lines before this block
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;  // bytes of buffer, padding excluded
+    std::size_t held = 0;      // bytes of a line carried from the last block
+    bool estimated = false;
+    for (;;) {
+        if (capacity < held + kBlock) {
+            const std::size_t grown = held + kBlock;
+            std::unique_ptr<char[]> larger(new char[grown + kPadding]);
+            if (held) std::memcpy(larger.get(), buffer.get(), held);
+            buffer = std::move(larger);
+            capacity = grown;
+        }
+        const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
+        total += got;
+        if (std::ferror(file)) {
+            throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
+                             std::to_string(number) + ": " + std::strerror(errno));
+        }
+        const char* p = buffer.get();
+        const char* const end = p + held + got;
+        std::memset(buffer.get() + held + got, 0, kPadding);
+        lines.clear();
+        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            const char* feed = static_cast<const char*>(found);
+            lines.emplace_back(p, static_cast<std::size_t>(feed - p));
+            p = feed + 1;
+        }
+        held = static_cast<std::size_t>(end - p);
+        const bool last = got < kBlock;
+        if (last && held) lines.emplace_back(p, held);
+        if (!estimated && !lines.empty()) {
+            // Room for the events the file holds at the first block's bytes per line, so that
+            // the vector does not grow by copying.
+            estimated = true;
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(path, ec);
+            const std::size_t perLine = static_cast<std::size_t>(end - buffer.get()) / lines.size();
+            if (!ec && perLine) events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
+        }
+        parser.Parse(lines, number, events);
+        number += lines.size();
+        if (last) {
+            parser.Finish(events);
+            if (stop) *stop = {total, number};
+            return events;
+        }
+        std::memmove(buffer.get(), p, held);
+    }
+}
+
+}  // namespace
+
+std::string EventsFileReader::DisplayName(const std::string& path) {
+    return path == "-" ? std::string("<stdin>") : path;
+}
+
+std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& path,
+                                                           std::size_t number,
+                                                           std::string_view line) {
+    LineReader reader(path, number - 1);
+    std::string padded(line);
+    padded.resize(line.size() + kPadding);
+    reader.Add(std::string_view(padded.data(), line.size()));
+    if (reader.Events().Empty()) return std::nullopt;
+    return reader.Events().At(0);
+}
+
+host::EventBatch EventsFileReader::ReadLines(const std::string& path, std::size_t first,
+                                             const std::vector<std::string_view>& lines,
+                                             const std::function<void(const InputError&)>& skip) {
+    LineReader reader(path, first);
+    reader.Reserve(lines.size());
+    for (const std::string_view line : lines) {
+        try {
+            reader.Add(line);
+        } catch (const InputError& e) {
+            skip(e);
+        }
+    }
+    return std::move(reader.Events());
+}
+
+std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Position* end,
+                                                     const SkipLine& skip) {
+    return ReadBatch(path, end, skip).ToEvents();
+}
+
+host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end,
+                                             const SkipLine& skip) {
+    if (path == "-") return ReadStream(std::cin, path, skip);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw InputError(path + ": cannot read the events file: it is a directory");
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
+    return ReadFile(file.get(), path, end, skip);
+}
+
+}  // namespace app

@@ -1,0 +1,198 @@
+#include "app/feed/FileFollower.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "app/feed/InputError.h"
+#include "app/feed/QuickEventLineParser.h"
+
+namespace app {
+
+namespace {
+
+// Enough of the end of what was read to tell a file rewritten in place from the same one grown.
+constexpr std::size_t kRemembered = 256;
+// A file is read in blocks of this size, so that a large one is not held whole.
+constexpr std::size_t kBlock = std::size_t{8} << 20;
+
+void Remember(std::string& lastRead, std::string_view read) {
+    if (read.size() >= kRemembered) {
+        lastRead.assign(read.substr(read.size() - kRemembered));
+        return;
+    }
+    lastRead += read;
+    if (lastRead.size() > kRemembered) lastRead.erase(0, lastRead.size() - kRemembered);
+}
+
+}  // namespace
+
+FileFollower::FileFollower(std::string followed, EventsFileReader::Position from)
+    : path(std::move(followed)), watch(path) {
+    Open(from);
+}
+
+void FileFollower::Open(EventsFileReader::Position from) {
+    follow::OpenFile file(path);
+    if (!file.IsOpen()) return;
+    Source source;
+    source.identity = file.Identity();
+    source.position = from;
+    const std::uint64_t kept = std::min<std::uint64_t>(from.offset, kRemembered);
+    source.lastRead.assign(static_cast<std::size_t>(kept), '\0');
+    if (file.ReadAt(from.offset - kept, source.lastRead.data(), source.lastRead.size()) != kept) {
+        source.lastRead.clear();
+    }
+    source.watch = watch.WatchFile(file);
+    source.file = std::move(file);
+    current = std::move(source);
+}
+
+std::optional<int> FileFollower::ChangeDescriptor() const {
+    return watch.Descriptor();
+}
+
+std::optional<FileFollower::Clock::time_point> FileFollower::NextPoll() const {
+    std::optional<Clock::time_point> due;
+    if (old) due = std::min(oldHeard + kQuiet, oldSince + kLongestDrain);
+    if (!watch.Serves())
+        due = std::min(due.value_or(Clock::time_point::max()), lastPoll + kPollInterval);
+    return due;
+}
+
+bool FileFollower::PollDue(Clock::time_point now) const {
+    const auto due = NextPoll();
+    return (due && now >= *due) || watch.Pending();
+}
+
+void FileFollower::WaitUntilDue(std::chrono::milliseconds longest) const {
+    if (const auto due = NextPoll()) {
+        const auto until = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+        longest = std::min(longest, until);
+    }
+    if (longest.count() > 0) watch.Wait(longest);
+}
+
+FileFollower::Appended FileFollower::Poll() {
+    Appended appended;
+    const Clock::time_point now = Clock::now();
+    lastPoll = now;
+    watch.TakeChanges();
+    watch.Retry();
+
+    if (old) {
+        if (Read(*old, appended)) oldHeard = now;
+        if (now - oldHeard >= kQuiet || now - oldSince >= kLongestDrain) {
+            Finish(*old, appended);
+            old.reset();
+        }
+    }
+
+    const std::optional<follow::FileIdentity> named = follow::IdentityOf(path);
+    if (current &&
+        (!named || (named->known && current->identity.known && *named != current->identity))) {
+        Retire(appended);
+    }
+    if (!current && named) {
+        // The old file back under its name (renamed away and back) goes on where it was.
+        if (old && named->known && old->identity == *named) {
+            current = std::move(old);
+            old.reset();
+        } else {
+            Open({});
+        }
+    }
+    if (!current) return appended;
+
+    Source& source = *current;
+    // Without file numbers a replaced file cannot be told from the open one: the name is opened
+    // afresh, and the bytes before the read position tell.
+    if (!source.identity.known) source.file = follow::OpenFile(path);
+    bool again = source.file.Size() < source.position.offset;
+    if (!again && !source.lastRead.empty()) {
+        std::string before(source.lastRead.size(), '\0');
+        again = source.file.ReadAt(source.position.offset - before.size(), before.data(),
+                                   before.size()) != before.size() ||
+                before != source.lastRead;
+    }
+    if (again) {
+        source.position = {};
+        source.partial.clear();
+        source.lastRead.clear();
+    }
+    Read(source, appended);
+    return appended;
+}
+
+void FileFollower::Retire(Appended& appended) {
+    // One old file at a time: one that had the name before is read to its end now.
+    if (old) {
+        Finish(*old, appended);
+        old.reset();
+    }
+    Read(*current, appended);
+    old = std::move(current);
+    current.reset();
+    oldSince = oldHeard = Clock::now();
+}
+
+void FileFollower::Finish(Source& source, Appended& appended) {
+    Read(source, appended);
+    // Its writer has gone: a last line without its line feed is as whole as it will get.
+    if (!source.partial.empty()) {
+        std::string line = std::exchange(source.partial, std::string());
+        const std::size_t length = line.size();
+        line.resize(length + QuickEventLineParser::kPadding);
+        Take(source, {std::string_view(line.data(), length)}, appended);
+    }
+    watch.Forget(source.watch);
+}
+
+bool FileFollower::Read(Source& source, Appended& appended) {
+    bool grew = false;
+    std::vector<std::string_view> lines;
+    for (std::uint64_t size = source.file.Size(); source.position.offset < size;) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(size - source.position.offset, kBlock));
+        std::string& text = source.partial;
+        const std::size_t held = text.size();
+        // The parser reads a little past each line: the block is followed by padding.
+        text.resize(held + want + QuickEventLineParser::kPadding);
+        const std::size_t got =
+            source.file.ReadAt(source.position.offset, text.data() + held, want);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(held + got), text.end(), '\0');
+        if (got == 0) {
+            text.resize(held);
+            break;
+        }
+        grew = true;
+        source.position.offset += got;
+        Remember(source.lastRead, std::string_view(text).substr(held, got));
+        lines.clear();
+        std::size_t start = 0;
+        for (const char* feed; (feed = static_cast<const char*>(
+                                    std::memchr(text.data() + start, '\n', held + got - start)));) {
+            const auto end = static_cast<std::size_t>(feed - text.data());
+            lines.emplace_back(text.data() + start, end - start);
+            start = end + 1;
+        }
+        Take(source, lines, appended);
+        text.resize(held + got);
+        text.erase(0, start);
+    }
+    return grew;
+}
+
+void FileFollower::Take(Source& source, const std::vector<std::string_view>& lines,
+                        Appended& appended) {
+    if (lines.empty()) return;
+    host::EventBatch events =
+        EventsFileReader::ReadLines(path, source.position.lines, lines, [&](const InputError& e) {
+            appended.errors.push_back(e.what());
+            ++skipped;
+        });
+    source.position.lines += lines.size();
+    appended.events.Append(std::move(events));
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/draw/Geometry.h"
+#include "host/toolkit/UI_InputEvent.h"
+
+namespace app {
+
+class HostSession;
+
+// The keys the panel answers, whichever front end they come from.
+using PanelKey = host::InputKey;
+
+struct InputModifiers {
+    bool shift = false;
+    bool control = false;
+};
+
+// What a person does to the panel, in panel coordinates, handed to the host's frame as its own
+// input events: the part of every interactive front end that is not the window system's. The
+// frame and the controls decide what each press, key and wheel step does. Each call ends with a
+// layout and paint; the queue is left to its pump. The keyboard focus starts on the list.
+class InputAdapter {
+public:
+    explicit InputAdapter(HostSession& session);
+    InputAdapter(const InputAdapter&) = delete;
+    InputAdapter& operator=(const InputAdapter&) = delete;
+
+    // A button press; clickCount 2 is the second press of a double click.
+    void Press(PointT<float> point, InputModifiers modifiers, int clickCount);
+    void Motion(PointT<float> point);
+    void Release(PointT<float> point);
+    // Wheel steps, positive down and right; with shift a vertical step scrolls sideways.
+    void Wheel(float dx, float dy, InputModifiers modifiers);
+    void Key(PanelKey key, InputModifiers modifiers);
+    void Resize(int width, int height);
+
+    static constexpr long kWheelRows = host::WheelEvent::kRowsPerStep;
+    static constexpr float kWheelColumnStep = host::WheelEvent::kUnitsPerStep;
+
+private:
+    HostSession& session;
+};
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "app/feed/FileFollower.h"
+#include "app/feed/LivePlugins.h"
+#include "app/session/PacedPump.h"
+
+namespace app {
+
+class HostSession;
+
+// The open panel kept alive: simulated plug-ins reporting from their threads, lines appended to
+// a followed events file reported as they arrive, and the paced pump that delivers them. Front
+// ends call Tick from their loop (the window from its main loop, the headless run from its own),
+// sleep until NextDue, the change descriptor or a post to the host's queue wakes them, and call
+// Finish once as they close.
+class LiveLoop {
+public:
+    using Clock = PacedPump::Clock;
+
+    LiveLoop(HostSession& session, std::optional<LiveRate> rate,
+             std::optional<FileFollower> follower, std::ostream& errors);
+    LiveLoop(const LiveLoop&) = delete;
+    LiveLoop& operator=(const LiveLoop&) = delete;
+    ~LiveLoop();
+
+    // One turn of the loop: the followed file read when it changed or its poll is due, the
+    // queue pumped when the pump is due. True when it pumped (the rows may have changed).
+    bool Tick();
+    // When the next turn is due; none when only a wake-up can bring work (a post to the host's
+    // queue, the change descriptor, the user's input).
+    std::optional<Clock::time_point> NextDue() const;
+    // Readable when the followed file may have changed; none without one.
+    std::optional<int> ChangeDescriptor() const;
+    // For a loop that no post wakes: how long it may sleep before its next turn, until the
+    // next due time and at most kLongestWait, so that reports are seen soon after they come.
+    std::chrono::milliseconds UntilNextTick() const;
+
+    // The window's rules: announcements wait while a row of the list is selected and for a
+    // while after the user's input (NoteInput after each).
+    void HoldForTheUser();
+    void NoteInput() { pump.NoteInput(); }
+
+    // The followed file's malformed lines skipped so far.
+    std::size_t SkippedLines() const noexcept;
+
+    PacedPump& Pump() noexcept { return pump; }
+    bool IsLive() const noexcept { return plugins != nullptr; }
+
+    // Stops the plug-ins and pumps what they reported so the rows hold every event, unless a
+    // selection holds them (the list stays as the user last saw it); with --live prints
+    // "live: N events reported".
+    void Finish();
+
+    static constexpr std::chrono::milliseconds kLongestWait{10};
+
+private:
+    HostSession& session;
+    std::ostream& errors;
+    PacedPump pump;
+    std::unique_ptr<LivePlugins> plugins;
+    std::optional<FileFollower> follower;
+    bool finished = false;
+};
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#include "app/window/KeyTableWin.h"
+
+#include <windows.h>
+
+namespace app::window {
+
+std::optional<KeyCode> KeyCodeFromVirtualKey(unsigned virtualKey) {
+    switch (virtualKey) {
+        case VK_UP:
+            return KeyCode::Up;
+        case VK_DOWN:
+            return KeyCode::Down;
+        case VK_PRIOR:
+            return KeyCode::PageUp;
+        case VK_NEXT:
+            return KeyCode::PageDown;
+        case VK_HOME:
+            return KeyCode::Home;
+        case VK_END:
+            return KeyCode::End;
+        case VK_RETURN:
+            return KeyCode::Enter;
+        case VK_ESCAPE:
+            return KeyCode::Escape;
+        case VK_TAB:
+            return KeyCode::Tab;
+        case VK_SPACE:
+            return KeyCode::Space;
+        case 'Q':
+            return KeyCode::Q;
+        default:
+            return std::nullopt;
+    }
+}
+
+InputModifiers ModifiersFromMouseKeys(unsigned keyFlags) {
+    return {(keyFlags & MK_SHIFT) != 0, (keyFlags & MK_CONTROL) != 0};
+}
+
+}  // namespace app::window

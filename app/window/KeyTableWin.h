@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "app/window/KeyTable.h"
+
+namespace app::window {
+
+// The host's key code for a Windows virtual key; none for a key the window ignores. The keypad's
+// Enter and, without Num Lock, its arrows and page keys arrive as the main keys' virtual keys.
+std::optional<KeyCode> KeyCodeFromVirtualKey(unsigned virtualKey);
+// The modifiers of a mouse message's key flags (MK_SHIFT, MK_CONTROL).
+InputModifiers ModifiersFromMouseKeys(unsigned keyFlags);
+
+}  // namespace app::window

@@ -1,0 +1,47 @@
+// GDK's key values and modifier masks as the host's key codes and modifiers.
+#include <gtest/gtest.h>
+
+#include "app/window/KeyTableGtk.h"
+
+namespace {
+
+using app::window::KeyCode;
+
+TEST(KeyTableGtkTest, KeyValuesBecomeHostKeyCodes) {
+    struct Case {
+        guint keyval;
+        std::optional<KeyCode> key;
+    };
+    const Case cases[] = {
+        {GDK_KEY_Up, KeyCode::Up},
+        {GDK_KEY_KP_Up, KeyCode::Up},
+        {GDK_KEY_KP_Down, KeyCode::Down},
+        {GDK_KEY_Page_Up, KeyCode::PageUp},
+        {GDK_KEY_KP_Page_Down, KeyCode::PageDown},
+        {GDK_KEY_KP_Home, KeyCode::Home},
+        {GDK_KEY_End, KeyCode::End},
+        {GDK_KEY_Return, KeyCode::Enter},
+        {GDK_KEY_KP_Enter, KeyCode::Enter},
+        {GDK_KEY_Escape, KeyCode::Escape},
+        {GDK_KEY_Tab, KeyCode::Tab},
+        {GDK_KEY_ISO_Left_Tab, KeyCode::Tab},
+        {GDK_KEY_space, KeyCode::Space},
+        {GDK_KEY_q, KeyCode::Q},
+        {GDK_KEY_Q, KeyCode::Q},
+        {GDK_KEY_a, std::nullopt},
+        {GDK_KEY_F1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::window::KeyCodeFromGdk(c.keyval), c.key) << gdk_keyval_name(c.keyval);
+    }
+}
+
+TEST(KeyTableGtkTest, ModifiersAreShiftAndControlOnly) {
+    const auto both = app::window::ModifiersFromGdk(
+        static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK));
+    EXPECT_TRUE(both.shift && both.control);
+    const auto alt = app::window::ModifiersFromGdk(GDK_ALT_MASK);
+    EXPECT_FALSE(alt.shift || alt.control);
+}
+
+}  // namespace

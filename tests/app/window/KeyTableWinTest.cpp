@@ -1,0 +1,39 @@
+// Windows' virtual keys and mouse key flags as the host's key codes and modifiers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/window/KeyTableWin.h"
+
+namespace {
+
+using app::window::KeyCode;
+
+TEST(KeyTableWinTest, VirtualKeysBecomeHostKeyCodes) {
+    struct Case {
+        unsigned virtualKey;
+        std::optional<KeyCode> key;
+    };
+    const Case cases[] = {
+        {VK_UP, KeyCode::Up},        {VK_DOWN, KeyCode::Down},
+        {VK_PRIOR, KeyCode::PageUp}, {VK_NEXT, KeyCode::PageDown},
+        {VK_HOME, KeyCode::Home},    {VK_END, KeyCode::End},
+        {VK_RETURN, KeyCode::Enter}, {VK_ESCAPE, KeyCode::Escape},
+        {VK_TAB, KeyCode::Tab},      {VK_SPACE, KeyCode::Space},
+        {'Q', KeyCode::Q},           {'A', std::nullopt},
+        {VK_F1, std::nullopt},       {VK_NUMPAD8, std::nullopt},
+        {VK_SHIFT, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::window::KeyCodeFromVirtualKey(c.virtualKey), c.key)
+            << "virtual key " << c.virtualKey;
+    }
+}
+
+TEST(KeyTableWinTest, MouseKeyFlagsGiveShiftAndControlOnly) {
+    const auto both = app::window::ModifiersFromMouseKeys(MK_SHIFT | MK_CONTROL | MK_LBUTTON);
+    EXPECT_TRUE(both.shift && both.control);
+    const auto button = app::window::ModifiersFromMouseKeys(MK_LBUTTON | MK_RBUTTON);
+    EXPECT_FALSE(button.shift || button.control);
+}
+
+}  // namespace

@@ -242,8 +242,11 @@ int Run(const std::vector<std::string>& arguments) {
     std::optional<app::OutputFile> png;
     std::string windowLost;
     if (trace) trace->Start();
-    {
-        app::HostSession session(modulePath, options.width, options.height);
+    // The session outlives whatever its run throws until that is replaced by the program's own.
+    std::optional<app::HostSession> sessionHolder;
+    try {
+        app::HostSession& session =
+            sessionHolder.emplace(modulePath, options.width, options.height);
         // The file's events go into the buffer as the reader holds them, and are announced
         // before the panel opens, as they would be in a host that has been running: the list
         // takes them when it is made, and rebuilds once rather than twice.
@@ -257,7 +260,10 @@ int Run(const std::vector<std::string>& arguments) {
         if (trace) trace->Pause();
         WriteOutputs(session, options, trace.has_value(), scale, png);
         if (trace) trace->Resume();
+    } catch (...) {
+        app::HostSession::RethrowAsOwn();
     }
+    sessionHolder.reset();
     if (trace) trace->Finish();
     if (png) png->Commit();
     // A window whose display went away has still written everything, and then says so.

@@ -1,7 +1,10 @@
 #include "app/session/HostSession.h"
 
+#include <new>
 #include <stdexcept>
 
+#include "app/EnvironmentError.h"
+#include "app/InputError.h"
 #include "host/core/Project.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
@@ -14,32 +17,36 @@ namespace app {
 
 HostSession::HostSession(const std::string& modulePath, int width, int height)
     : library(modulePath) {
-    module.reset(library.Export()(kEventsModuleID));
-    if (!module) throw std::runtime_error(modulePath + ": the module's export gave no module");
-    const Module::Factory registered =
-        host::Registry::Instance().FindModuleFactory(kEventsModuleID);
-    if (!registered) throw std::runtime_error(modulePath + ": the module registered no factory");
-    // The registered factory must make the same kind of module as the export.
-    std::unique_ptr<Module> viaRegistry(registered(kEventsModuleID));
-    if (!viaRegistry) {
-        throw std::runtime_error(modulePath + ": the module's registered factory gave no module");
-    }
-    const host::HandlerFactory factory =
-        host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
-    if (!factory) throw std::runtime_error(modulePath + ": the module registered no handler");
-    project = host::Project::Create("nelvara-host");
     try {
+        module.reset(library.Export()(kEventsModuleID));
+        if (!module) throw std::runtime_error(modulePath + ": the module's export gave no module");
+        const Module::Factory registered =
+            host::Registry::Instance().FindModuleFactory(kEventsModuleID);
+        if (!registered)
+            throw std::runtime_error(modulePath + ": the module registered no factory");
+        // The registered factory must make the same kind of module as the export.
+        std::unique_ptr<Module> viaRegistry(registered(kEventsModuleID));
+        if (!viaRegistry) {
+            throw std::runtime_error(modulePath +
+                                     ": the module's registered factory gave no module");
+        }
+        const host::HandlerFactory factory =
+            host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
+        if (!factory) throw std::runtime_error(modulePath + ": the module registered no handler");
+        project = host::Project::Create("nelvara-host");
         frame = std::make_unique<WorkspaceFrame>(width, height);
         handler.reset(factory(kEventsHandlerID, InterfaceRef<IProject>(project)));
         if (!handler)
             throw std::runtime_error(modulePath + ": the handler factory gave no handler");
     } catch (...) {
-        // A session that is not made runs no destructor: what it had made goes here.
+        // A session that is not made runs no destructor: what it had made goes here, and what
+        // was thrown is replaced while the library is still loaded.
         handler.reset();
         frame.reset();
-        project->Release();
+        module.reset();
+        if (project) project->Release();
         project = nullptr;
-        throw;
+        RethrowAsOwn();
     }
 }
 
@@ -50,6 +57,22 @@ HostSession::~HostSession() {
     if (project) project->Release();
     host::EventBuffer::Instance().Clear();
     host::UIQueue::Instance().Discard();
+}
+
+void HostSession::RethrowAsOwn() {
+    try {
+        throw;
+    } catch (const InputError&) {
+        throw;  // only the program makes these
+    } catch (const EnvironmentError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw std::bad_alloc();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    } catch (...) {
+        throw std::runtime_error("the module failed with an exception of no standard type");
+    }
 }
 
 void HostSession::OpenPanel() {

@@ -34,6 +34,12 @@ public:
     // The handler goes first, taking the panel down while its frame still exists.
     ~HostSession();
 
+    // Called in a handler, while the session still holds its library: throws the program's own
+    // equal of the exception being handled. An exception the module threw is destroyed by the
+    // module's code, and on Windows, where the module carries its own C++ runtime, that code
+    // goes with the library; so nothing the module threw may outlive the session.
+    [[noreturn]] static void RethrowAsOwn();
+
     const host::ModuleLibrary& Library() const noexcept { return library; }
 
     // Asks the handler for the panel in the frame, docks it there, then settles.

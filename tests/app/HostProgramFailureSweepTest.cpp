@@ -71,10 +71,6 @@ SweepRun RunWithFailure(const fs::path& dir, std::uint64_t nth) {
 }
 
 TEST(HostProgramFailureSweepTest, EveryAllocationFailingEndsCleanly) {
-#ifdef _WIN32
-    GTEST_SKIP() << "under Wine a run whose 27th allocation fails reports it and then crashes on "
-                    "its way out";
-#endif
     const fs::path root =
         fs::temp_directory_path() / ("nelvara-sweep-" + std::to_string(testsupport::ProcessID()));
     constexpr int kWorkers = 4;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/output/EnvironmentError.h"
 #include "app/platform/ProcessIO.h"
+#include "app/session/EnvironmentError.h"
 
 namespace app {
 namespace {

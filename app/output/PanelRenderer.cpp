@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/output/EnvironmentError.h"
-#include "app/session/HostSession.h"
 #include "app/output/OutputFile.h"
+#include "app/session/EnvironmentError.h"
+#include "app/session/HostSession.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"

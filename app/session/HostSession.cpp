@@ -3,8 +3,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/EnvironmentError.h"
-#include "app/InputError.h"
+#include "app/feed/InputError.h"
+#include "app/session/EnvironmentError.h"
 #include "host/core/Project.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"

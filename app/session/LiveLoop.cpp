@@ -41,13 +41,18 @@ bool LiveLoop::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
+    const bool delivered = pump.PumpIfDue();
     // The room a large list emptied by "Clear All" kept goes back to the system a while after.
-    host::ReleaseSpareMemoryIfDue();
-    return pump.PumpIfDue();
+    const Clock::time_point after = Clock::now();
+    const auto left = host::ReleaseSpareMemoryIfDue(after);
+    releaseDue.reset();
+    if (left != host::SpareMemoryClock::duration::max()) releaseDue = after + left;
+    return delivered;
 }
 
 std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
     std::optional<Clock::time_point> due = pump.DueAt();
+    if (releaseDue) due = due ? std::min(*due, *releaseDue) : *releaseDue;
     if (follower) {
         if (const auto poll = follower->NextPoll()) due = due ? std::min(*due, *poll) : *poll;
     }

@@ -1,5 +1,5 @@
 // A build without a window toolkit: --window says so, before anything is loaded.
-#include "app/output/EnvironmentError.h"
+#include "app/session/EnvironmentError.h"
 #include "app/window/PanelWindow.h"
 
 namespace app::window {

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "app/output/EnvironmentError.h"
+#include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
 #include "app/session/InputAdapter.h"
 #include "app/session/LiveLoop.h"

@@ -63,13 +63,6 @@ std::optional<int> LiveLoop::ChangeDescriptor() const {
     return follower ? follower->ChangeDescriptor() : std::nullopt;
 }
 
-std::chrono::milliseconds LiveLoop::UntilNextTick() const {
-    const std::optional<Clock::time_point> due = NextDue();
-    if (!due) return kLongestWait;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
-    return std::clamp(left, std::chrono::milliseconds{1}, kLongestWait);
-}
-
 std::size_t LiveLoop::SkippedLines() const noexcept {
     return follower ? follower->SkippedLines() : 0;
 }

@@ -37,9 +37,6 @@ public:
     std::optional<Clock::time_point> NextDue() const;
     // Readable when the followed file may have changed; none without one.
     std::optional<int> ChangeDescriptor() const;
-    // For a loop that no post wakes: how long it may sleep before its next turn, until the
-    // next due time and at most kLongestWait, so that reports are seen soon after they come.
-    std::chrono::milliseconds UntilNextTick() const;
 
     // The window's rules: announcements wait while a row of the list is selected and for a
     // while after the user's input (NoteInput after each).
@@ -56,8 +53,6 @@ public:
     // selection holds them (the list stays as the user last saw it); with --live prints
     // "live: N events reported".
     void Finish();
-
-    static constexpr std::chrono::milliseconds kLongestWait{10};
 
 private:
     HostSession& session;

@@ -26,6 +26,7 @@
 #include "host/core/WideText.h"
 #include "host/draw/Renderer.h"
 #include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
 #include "host/ui/MessageBox.h"
 
@@ -37,6 +38,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr UINT kQuitMessage = WM_APP + 1;
 // While a message box runs its own loop, the live session turns on this timer instead.
 constexpr UINT_PTR kBoxTickTimer = 1;
+// Held reports post nothing more; the title still counts them as they come.
+constexpr std::chrono::milliseconds kTitleRefresh{250};
 constexpr float kStandardDpi = 96.0f;
 
 bool AnnounceReady() {
@@ -82,6 +85,7 @@ struct PanelWindow::Impl {
     InputAdapter input;
     std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     HWND window = nullptr;
+    HANDLE wake = nullptr;  // set when a plug-in posts to the host's queue
     float scale = 1.0f;
     bool announceReady = AnnounceReady();
     bool readyPending = false;
@@ -145,6 +149,19 @@ struct PanelWindow::Impl {
         }
     }
     void Paint();
+    // How long the loop may sleep: until the live loop's next turn, or the title's next count
+    // while reports are held; for ever when nothing is pending.
+    DWORD UntilDue() const {
+        using Clock = LiveLoop::Clock;
+        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> due = live.NextDue();
+        if (host::UIQueue::Instance().Pending() > 0) {
+            due = std::min(due.value_or(Clock::time_point::max()), now + kTitleRefresh);
+        }
+        if (!due) return INFINITE;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+        return static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
+    }
     void Tick() {
         if (live.Tick()) {
             Changed();
@@ -394,7 +411,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     // followed file is still read, and what came is delivered together after.
     live.Pump().Hold();
     ++boxesOpen;
-    SetTimer(window, kBoxTickTimer, static_cast<UINT>(LiveLoop::kLongestWait.count()), nullptr);
+    SetTimer(window, kBoxTickTimer, static_cast<UINT>(kTitleRefresh.count()), nullptr);
     UINT style = MB_APPLMODAL;
     style |= (box.flags & kMessageBox_OKCancel) ? MB_OKCANCEL : MB_OK;
     if (box.flags & kMessageBox_Information) style |= MB_ICONINFORMATION;
@@ -428,6 +445,8 @@ std::string PanelWindow::Run() {
     struct Installed {
         explicit Installed(Impl& self) : self(self) {
             Impl::current = &self;
+            self.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            host::UIQueue::Instance().SetPostHook([wake = self.wake] { SetEvent(wake); });
             host::SetMessageBoxPresenter(Impl::Presenter);
             SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
         }
@@ -435,6 +454,8 @@ std::string PanelWindow::Run() {
             SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
             if (self.window) DestroyWindow(self.window);
             host::SetMessageBoxPresenter(nullptr);
+            host::UIQueue::Instance().SetPostHook(nullptr);
+            if (self.wake) CloseHandle(self.wake);
             Impl::current = nullptr;
             // What is drawn after the window has closed is drawn at the system's scale again.
             host::SetViewScaleFactor(host::SystemScaleFactor());
@@ -442,11 +463,12 @@ std::string PanelWindow::Run() {
         Impl& self;
     } installed(self);
     self.Build();
-    // The loop sleeps until a message comes or the live session's next turn is due.
+    // The loop sleeps until a message comes, a plug-in posts to the host's queue or the live
+    // loop's next turn is due.
     bool running = true;
     while (running) {
-        const auto wait = static_cast<DWORD>(self.live.UntilNextTick().count());
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const HANDLE wake = self.wake;
+        MsgWaitForMultipleObjectsEx(1, &wake, self.UntilDue(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/PanelCommands.h"
 #include "host/draw/Bitmap.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Renderer.h"
@@ -249,11 +250,11 @@ TEST_F(HostProgramTest, ControlsFollowEditionAndLanguage) {
         const json details = Control(dump, "button", 0);
         const int width = dump["size"][0];
         EXPECT_EQ(details["text"], c.detailsText);
-        EXPECT_EQ(details["command"], 15002);
+        EXPECT_EQ(details["command"], app::kEventsDetailsCommand);
         EXPECT_EQ(details["enabled"], false);
         EXPECT_EQ(details["rect"].dump(),
                   "[" + std::to_string(width - 84) + ",3," + std::to_string(width - 4) + ",24]");
-        EXPECT_EQ(Control(dump, "button", 1)["command"], 15001);
+        EXPECT_EQ(Control(dump, "button", 1)["command"], app::kEventsClearAllCommand);
     }
 }
 

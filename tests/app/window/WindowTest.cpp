@@ -27,8 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ProgramTestHelpers.h"
+#include "app/cli/PanelCommands.h"
 #include "tests/app/window/WindowManagerView.h"
+#include "tests/support/ProgramTestHelpers.h"
 
 namespace {
 
@@ -452,9 +453,9 @@ protected:
     std::size_t paintedSeen = 0;
 };
 
-constexpr int kDetailsCommand = 15002;
-constexpr int kClearAllCommand = 15001;
-constexpr int kErrorItemCommand = 15005;
+constexpr int kDetailsCommand = app::kEventsDetailsCommand;
+constexpr int kClearAllCommand = app::kEventsClearAllCommand;
+constexpr int kErrorItemCommand = app::kEventsShowErrorsCommand;
 
 TEST_F(WindowTest, ClicksSelectARangeAndADoubleClickOpensAModalDetailsBox) {
     const std::string events = Write("events.jsonl", Events(6)).string();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -94,13 +95,43 @@ void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows)
     out.Commit();
 }
 
-// A followed file is read as it is followed: a malformed line is named and skipped, a last line
-// waits for its line feed, and a file that is not there yet is waited for. What the file holds
-// now goes into events.
-app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events) {
+// The byte before offset in the file at path; none when it cannot be read.
+std::optional<char> ByteBefore(const std::string& path, std::uint64_t offset) {
+    if (offset == 0) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    char byte = 0;
+    if (!file.seekg(static_cast<std::streamoff>(offset - 1)) || !file.get(byte)) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
+// A followed file is read as it is followed: a malformed line is named and skipped (and counted
+// in skipped), a last line waits for its line feed, and a file that is not there yet is waited
+// for. What the file holds now goes into events.
+app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events,
+                                 std::size_t& skipped) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         throw app::InputError(path + ": cannot read the events file: it is a directory");
+    }
+    // A file that is there and ends with a line feed is read as any events file is, on several
+    // threads into one batch, and followed from its end: as fast, and its memory goes back
+    // after "Clear All" as that of an opened file does. One still being written (an unfinished
+    // last line, even one that arrived during the read) is left to the follower from its start.
+    if (std::filesystem::is_regular_file(path, ec)) {
+        std::vector<std::string> messages;
+        app::EventsFileReader::Position end;
+        host::EventBatch read = app::EventsFileReader::ReadBatch(
+            path, &end, [&messages](const std::string& message) { messages.push_back(message); });
+        if (ByteBefore(path, end.offset) == '\n') {
+            for (const std::string& message : messages) {
+                std::fprintf(stderr, "nelvara-host: %s\n", message.c_str());
+            }
+            skipped = messages.size();
+            events = std::move(read);
+            return app::FileFollower(path, end);
+        }
     }
     app::FileFollower follower(path);
     if (follower.Waiting())
@@ -138,7 +169,7 @@ OpeningEvents ReadEvents(const app::Options& options) {
     OpeningEvents opening;
     if (options.follow) {
         host::AllocatorControl::PreferLargePages();
-        opening.follower = StartFollowing(options.eventsPath, opening.events);
+        opening.follower = StartFollowing(options.eventsPath, opening.events, opening.skippedLines);
     } else if (!options.eventsPath.empty()) {
         // A file may hold a million events: the buffer, the list's copy and the tree then take
         // hundreds of megabytes, which come faster in large pages.

@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kRemembered = 256;
 // A file is read in blocks of this size, so that a large one is not held whole.
 constexpr std::size_t kBlock = std::size_t{8} << 20;
+// The most room the held line keeps between reads.
+constexpr std::size_t kKeptRoom = std::size_t{64} << 10;
 
 void Remember(std::string& lastRead, std::string_view read) {
     if (read.size() >= kRemembered) {
@@ -180,6 +182,9 @@ bool FileFollower::Read(Source& source, Appended& appended) {
         text.resize(held + got);
         text.erase(0, start);
     }
+    // A large file's first read leaves a block's room behind; a followed file then grows by
+    // lines, which need little.
+    if (source.partial.capacity() > kKeptRoom) source.partial.shrink_to_fit();
     return grew;
 }
 

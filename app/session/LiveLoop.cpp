@@ -43,16 +43,15 @@ bool LiveLoop::Tick() {
     }
     const bool delivered = pump.PumpIfDue();
     // The room a large list emptied by "Clear All" kept goes back to the system a while after.
-    const Clock::time_point after = Clock::now();
-    const auto left = host::ReleaseSpareMemoryIfDue(after);
-    releaseDue.reset();
-    if (left != host::SpareMemoryClock::duration::max()) releaseDue = after + left;
+    host::ReleaseSpareMemoryIfDue();
     return delivered;
 }
 
 std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
     std::optional<Clock::time_point> due = pump.DueAt();
-    if (releaseDue) due = due ? std::min(*due, *releaseDue) : *releaseDue;
+    if (const auto release = host::SpareMemoryReleaseDue()) {
+        due = due ? std::min(*due, *release) : *release;
+    }
     if (follower) {
         if (const auto poll = follower->NextPoll()) due = due ? std::min(*due, *poll) : *poll;
     }

@@ -61,8 +61,6 @@ private:
     std::unique_ptr<LivePlugins> plugins;
     std::optional<FileFollower> follower;
     bool finished = false;
-    // When the room a cleared list kept is to go back to the system; the loop wakes for it.
-    std::optional<Clock::time_point> releaseDue;
 };
 
 }  // namespace app

@@ -53,6 +53,12 @@ void ReleaseSpareMemorySoon() noexcept {
     releaseDue.store((SpareMemoryClock::now() + kSpareMemoryWait).time_since_epoch().count());
 }
 
+std::optional<SpareMemoryClock::time_point> SpareMemoryReleaseDue() noexcept {
+    const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
+    if (due == 0) return std::nullopt;
+    return SpareMemoryClock::time_point(SpareMemoryClock::duration(due));
+}
+
 SpareMemoryClock::duration ReleaseSpareMemoryIfDue(SpareMemoryClock::time_point now) noexcept {
     const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
     if (due == 0) return SpareMemoryClock::duration::max();

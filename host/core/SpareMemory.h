@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "host/core/HostApi.h"
 
@@ -39,6 +40,9 @@ constexpr std::chrono::milliseconds kSpareMemoryWait{1100};
 HOST_API void ReleaseSpareMemorySoon() noexcept;
 // For the UI thread's loop: runs the release asked for once it is due at now. Returns how long
 // until one is due; SpareMemoryClock::duration::max() when none is asked for.
+// When the release asked for is due; none when none is asked for. For a loop that sleeps until
+// its next work.
+HOST_API std::optional<SpareMemoryClock::time_point> SpareMemoryReleaseDue() noexcept;
 HOST_API SpareMemoryClock::duration ReleaseSpareMemoryIfDue(
     SpareMemoryClock::time_point now = SpareMemoryClock::now()) noexcept;
 

@@ -24,4 +24,5 @@ find_program(NELVARA_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(NOT NELVARA_WINE64)
   find_program(NELVARA_WINE64 NAMES wine64 wine)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${NELVARA_WINE64})
+# Through wine-run.sh, which starts a program again when Wine fails it before it runs.
+set(CMAKE_CROSSCOMPILING_EMULATOR /bin/bash ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${NELVARA_WINE64})

@@ -63,10 +63,7 @@ float SystemScaleFactor() noexcept {
 }
 
 Image RenderToImage(const Inkvane& context, int width, int height, float scale) {
-    Image image;
-    image.width = width > 0 ? width : 0;
-    image.height = height > 0 ? height : 0;
-    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    Image image = Image::Transparent(width, height);
     if (image.pixels.empty()) return image;
 
     cairo_surface_t* surface = SurfaceOver(image);

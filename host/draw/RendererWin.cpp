@@ -196,10 +196,7 @@ void Paint(DibSurface& surface, const Inkvane& context, float scale) {
 }
 
 Image RenderToImage(const Inkvane& context, int width, int height, float scale) {
-    Image image;
-    image.width = width > 0 ? width : 0;
-    image.height = height > 0 ? height : 0;
-    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    Image image = Image::Transparent(width, height);
     if (image.pixels.empty()) return image;
     DibSurface surface(image.width, image.height);
     Paint(surface, context, scale);

@@ -22,7 +22,6 @@
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowTitle.h"
 #include "host/draw/Renderer.h"
-#include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/ui/MessageBox.h"
 
@@ -111,9 +110,7 @@ struct PanelWindow::Impl {
     void WatchFile();
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
-                                       .held = HostSession::HeldEvents(),
-                                       .skippedLines = skippedOnLoad + live.SkippedLines()});
+        std::string now = WindowTitle(CurrentTitleCounts(live, skippedOnLoad));
         if (now == title) return;
         title = std::move(now);
         gtk_window_set_title(GTK_WINDOW(window), title.c_str());

@@ -25,7 +25,6 @@
 #include "app/window/WindowTitle.h"
 #include "host/core/WideText.h"
 #include "host/draw/Renderer.h"
-#include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
 #include "host/ui/MessageBox.h"
@@ -110,9 +109,7 @@ struct PanelWindow::Impl {
     }
     void UpdateTitle() {
         if (!window) return;
-        std::string now = WindowTitle({.events = host::EventBuffer::Instance().Size(),
-                                       .held = HostSession::HeldEvents(),
-                                       .skippedLines = skippedOnLoad + live.SkippedLines()});
+        std::string now = WindowTitle(CurrentTitleCounts(live, skippedOnLoad));
         if (now == title) return;
         title = std::move(now);
         SetWindowTextW(window, host::WideFromUTF8(title).c_str());

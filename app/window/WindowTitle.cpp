@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "app/session/HostSession.h"
+#include "app/session/LiveLoop.h"
+#include "host/events/SDKErrors.h"
+
 namespace app::window {
 namespace {
 
@@ -10,6 +14,12 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 }  // namespace
+
+TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad) {
+    return {.events = host::EventBuffer::Instance().Size(),
+            .held = HostSession::HeldEvents(),
+            .skippedLines = skippedOnLoad + live.SkippedLines()};
+}
 
 std::string WindowTitle(const TitleCounts& counts) {
     std::string title = "Events \u2014 " + Counted(counts.events, " event", " events");

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 
+namespace app {
+class LiveLoop;
+}
+
 namespace app::window {
 
 // What the window's title counts: every event in the host's buffer, the events held back from
@@ -12,6 +16,10 @@ struct TitleCounts {
     std::size_t held = 0;
     std::size_t skippedLines = 0;
 };
+
+// The counts as they stand now: the host's buffer, what the session holds back, and the lines
+// skipped on load (skippedOnLoad) and since by the live loop.
+TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad);
 
 // "Events — 3 events", with the notes that apply in one pair of parentheses:
 // "Events — 9 events (3 new, 1 line skipped)". Every front end's window uses it.

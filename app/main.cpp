@@ -167,13 +167,17 @@ struct OpeningEvents {
 
 OpeningEvents ReadEvents(const app::Options& options) {
     OpeningEvents opening;
-    if (options.follow) {
+    // A file may hold a million events: the buffer, the list's copy and the tree then take
+    // hundreds of megabytes, which come faster in large pages. But the allocator never gives a
+    // large page back while any block in its segment lives, so a panel kept open (a window, a
+    // followed file, live plug-ins) could not return what "Clear All" frees: only a run that ends
+    // with its outputs asks for them.
+    if (!options.window && !options.follow && !options.live) {
         host::AllocatorControl::PreferLargePages();
+    }
+    if (options.follow) {
         opening.follower = StartFollowing(options.eventsPath, opening.events, opening.skippedLines);
     } else if (!options.eventsPath.empty()) {
-        // A file may hold a million events: the buffer, the list's copy and the tree then take
-        // hundreds of megabytes, which come faster in large pages.
-        host::AllocatorControl::PreferLargePages();
         // A person looking at a damaged log wants its good events: the window skips the bad
         // lines, naming each, and so does a run asked to.
         app::EventsFileReader::SkipLine skip;

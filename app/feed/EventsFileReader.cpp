@@ -4,6 +4,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -144,6 +145,19 @@ host::EventBatch ReadStream(std::istream& in, const std::string& path,
     return std::move(reader.Events());
 }
 
+// One thread a core, up to eight; NELVARA_READER_THREADS (1 to 64) sets another number, so that
+// what depends on it can be tried on any machine.
+unsigned ReaderThreads() {
+    constexpr unsigned kMostCores = 8;
+    constexpr unsigned kMostAsked = 64;
+    if (const char* asked = std::getenv("NELVARA_READER_THREADS")) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(asked, &end, 10);
+        if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostCores);
+}
+
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
 // and the runs are joined in file order, the first fault in file order raised (or, when lines
 // are skipped, the skipped lines told in file order). With one core, or few lines, everything
@@ -151,9 +165,7 @@ host::EventBatch ReadStream(std::istream& in, const std::string& path,
 class BlockParser {
 public:
     BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip)
-        : path(path),
-          skip(skip),
-          threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
+        : path(path), skip(skip), threads(ReaderThreads()) {}
 
     void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
                host::EventBatch& events) {
@@ -194,7 +206,6 @@ public:
     }
 
 private:
-    static constexpr unsigned kMostThreads = 8;
     static constexpr std::size_t kLeastLinesPerThread = 4096;
 
     std::string path;

@@ -21,6 +21,7 @@
 #endif
 #if !NELVARA_SYSTEM_ALLOCATOR
 #include <mimalloc.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #endif
@@ -45,9 +46,15 @@ std::atomic<Backing> backing{Backing::kUnsettled};
 // keeps it for the next rebuild. The environment's own choice stands.
 constexpr long kDecommitDelayMilliseconds = 1000;
 
+// Whether the decommit delay is the host's to set: the environment's own choice stands.
+bool HostSetsDecommitDelay() noexcept {
+    static const bool hostSets = !std::getenv("MIMALLOC_DECOMMIT_DELAY");
+    return hostSets;
+}
+
 [[gnu::noinline, gnu::cold]] Backing SettleBacking() noexcept {
     const Backing settled = UnderMemcheck() ? Backing::kSystem : Backing::kMimalloc;
-    if (settled == Backing::kMimalloc && !std::getenv("MIMALLOC_DECOMMIT_DELAY"))
+    if (settled == Backing::kMimalloc && HostSetsDecommitDelay())
         mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
     backing.store(settled, std::memory_order_relaxed);
     return settled;
@@ -218,6 +225,87 @@ inline void RemoveBlock(std::int64_t bytes) noexcept {
                           std::memory_order_relaxed);
 }
 
+// mimalloc keeps a freed large block's pages in its segment, where they go back to the system
+// only after its delay and once their thread allocates again, or never when the segment came in
+// large pages; a block of its own pages goes back when it is unmapped. The system allocator (a
+// checker's, or Windows') maps such blocks of its own already.
+#if NELVARA_SYSTEM_ALLOCATOR
+constexpr bool PagesOfTheirOwn(std::size_t) noexcept {
+    return false;
+}
+void* MapPages(std::size_t) noexcept {
+    return nullptr;
+}
+void UnmapPages(void*, std::size_t) noexcept {}
+#else
+constexpr std::size_t kLeastPagesOfTheirOwn = std::size_t{256} << 10;
+
+bool PagesOfTheirOwn(std::size_t size) noexcept {
+    return size >= kLeastPagesOfTheirOwn && !UseSystemAllocator();
+}
+
+// Unmapping a cleared list's chunks at once would make "Clear All" wait for the system to take
+// back every page, and a list filled again right after would fault each page in anew. So freed
+// blocks wait here, up to a bound, to be taken again by a block of the same size, until
+// ReturnFreePages hands them all back.
+class FreedPages {
+public:
+    void* Take(std::size_t size) noexcept {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = count; i-- > 0;) {
+            if (blocks[i].size != size) continue;
+            void* block = blocks[i].block;
+            bytes -= size;
+            blocks[i] = blocks[--count];
+            return block;
+        }
+        return nullptr;
+    }
+
+    bool Keep(void* block, std::size_t size) noexcept {
+        std::lock_guard lock(mutex);
+        if (count == kMostBlocks || bytes + size > kMostBytes) return false;
+        blocks[count++] = {block, size};
+        bytes += size;
+        return true;
+    }
+
+    void ReturnAll() noexcept {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = 0; i < count; ++i) munmap(blocks[i].block, blocks[i].size);
+        count = 0;
+        bytes = 0;
+    }
+
+private:
+    static constexpr std::size_t kMostBlocks = 256;
+    static constexpr std::size_t kMostBytes = std::size_t{256} << 20;
+    struct Block {
+        void* block;
+        std::size_t size;
+    };
+    std::mutex mutex;
+    Block blocks[kMostBlocks];
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+};
+
+FreedPages& TheFreedPages() noexcept {
+    static FreedPages freed;
+    return freed;
+}
+
+void* MapPages(std::size_t size) noexcept {
+    if (void* kept = TheFreedPages().Take(size)) return kept;
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void UnmapPages(void* block, std::size_t size) noexcept {
+    if (!TheFreedPages().Keep(block, size)) munmap(block, size);
+}
+#endif
+
 // A planned failure counts attempts from the moment it was planned, across threads.
 std::atomic<bool> failurePlanned{false};
 std::atomic<std::uint64_t> attemptsSincePlan{0};
@@ -262,6 +350,24 @@ void Allocator::Dispose(void* block, std::size_t size) noexcept {
     BackingFree(block);
 }
 
+void* Allocator::AllocatePages(std::size_t size) noexcept {
+    if (!PagesOfTheirOwn(size)) return Allocate(size);
+    if (ShouldFail()) [[unlikely]]
+        return FailAttempt(true);
+    void* block = MapPages(size);
+    if (!block) [[unlikely]]
+        return FailAttempt(false);
+    AddBlock(static_cast<std::int64_t>(size));
+    return block;
+}
+
+void Allocator::DisposePages(void* block, std::size_t size) noexcept {
+    if (!PagesOfTheirOwn(size)) return Dispose(block, size);
+    if (!block) return;
+    RemoveBlock(static_cast<std::int64_t>(size));
+    UnmapPages(block, size);
+}
+
 namespace host {
 
 AllocationStats AllocatorControl::Stats() noexcept {
@@ -301,11 +407,18 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
-void AllocatorControl::ReturnFreePages() noexcept {
+void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
+#if !NELVARA_SYSTEM_ALLOCATOR
+    const bool delayed = !UseSystemAllocator() && HostSetsDecommitDelay();
+    if (delayed) mi_option_set(mi_option_decommit_delay, 0);
+#endif
+    if (freeing) freeing();
 #if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator()) {
+        TheFreedPages().ReturnAll();
         mi_collect(true);
     }
+    if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
 #endif
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.

@@ -13,6 +13,12 @@ public:
     // Returns null when the allocation fails; never throws.
     static void* Allocate(std::size_t size) noexcept;
     static void Dispose(void* block, std::size_t size) noexcept;
+    // The same for large blocks that are filled once and freed whole (a text pool's chunks):
+    // such a block takes whole pages of its own, which go back to the system when
+    // AllocatorControl::ReturnFreePages runs, where mimalloc could keep them in a segment that
+    // some other block still holds.
+    static void* AllocatePages(std::size_t size) noexcept;
+    static void DisposePages(void* block, std::size_t size) noexcept;
 };
 
 namespace host {
@@ -37,8 +43,10 @@ public:
     // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
     static void PreferLargePages() noexcept;
     // Asks the allocators under the host's (and the C library's, where it can be asked) to
-    // return the pages they keep free to the system now.
-    static void ReturnFreePages() noexcept;
+    // return the pages they keep free to the system now. Pages freed while it runs go back as
+    // they are freed: mimalloc returns a freed page only after a delay, and then only once the
+    // thread that owns it allocates again, which an idle UI thread does not do.
+    static void ReturnFreePages(void (*freeing)() = nullptr) noexcept;
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

@@ -41,12 +41,11 @@ SpareMemoryHolder::~SpareMemoryHolder() {
 }
 
 void ReleaseSpareMemory() noexcept {
-    {
+    AllocatorControl::ReturnFreePages([] {
         Holders& holders = TheHolders();
         std::lock_guard lock(holders.mutex);
         for (SpareMemoryHolder* h = holders.first; h; h = h->next) h->ReleaseSpareMemory();
-    }
-    AllocatorControl::ReturnFreePages();
+    });
 }
 
 void ReleaseSpareMemorySoon() noexcept {

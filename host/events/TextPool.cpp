@@ -78,7 +78,7 @@ void TextPool::Swap(TextPool& other) noexcept {
 void TextPool::Release() noexcept {
     for (Chunk* c = chunks; c;) {
         Chunk* const following = c->next;
-        Allocator::Dispose(c, Chunk::Bytes(c->capacity));
+        Allocator::DisposePages(c, Chunk::Bytes(c->capacity));
         c = following;
     }
     chunks = current = nullptr;
@@ -86,7 +86,7 @@ void TextPool::Release() noexcept {
 }
 
 TextPool::Chunk* TextPool::NewChunk(std::size_t capacity) {
-    void* raw = Allocator::Allocate(Chunk::Bytes(capacity));
+    void* raw = Allocator::AllocatePages(Chunk::Bytes(capacity));
     if (!raw) throw std::bad_alloc();
     Chunk* chunk = new (raw) Chunk{chunks, capacity};
     chunks = chunk;

@@ -348,8 +348,8 @@ protected:
     // Double-clicks a row and waits for its details box.
     void OpenDetails(const json& row) {
         // The pointer comes from outside the window, so that a new window hears it arrive.
-        Xdo("mousemove 1270 1010 mousemove " + std::to_string(CentreX(row["rect"])) + " " +
-            std::to_string(CentreY(row["rect"])) + " click --repeat 2 --delay 60 1");
+        Xdo("mousemove 1270 1010 " + MoveTo(CentreX(row["rect"]), CentreY(row["rect"])) +
+            " click --repeat 2 --delay 60 1");
         ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {

@@ -1,7 +1,6 @@
 // The window's title, without a display.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/window/BoxText.h"
@@ -35,9 +34,7 @@ TEST(WindowTitleTest, CountsEventsAndJoinsItsNotesInOneParenthesis) {
 // With the Japanese catalogue the title, and a cut box's note, are in Japanese; looking them up
 // is no call of the module's, so a trace does not show it.
 TEST(WindowTitleTest, FollowsTheHostsLanguage) {
-    const char* source = std::getenv("NELVARA_SOURCE");
-    ASSERT_TRUE(source && *source);
-    host::LoadCatalogue(std::string(source) + "/data/catalogues/ja.txt");
+    host::LoadCatalogue(std::string(NELVARA_SOURCE_DIR) + "/data/catalogues/ja.txt");
     host::CallLog::Clear();
     host::CallLog::StartRecording();
     const std::string title = WindowTitle({9, 3, 1});

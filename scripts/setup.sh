@@ -8,7 +8,7 @@ packages=(
   libboost-dev libboost-date-time-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev libmimalloc-dev
-  fonts-dejavu-core fonts-wqy-microhei locales
+  fonts-dejavu-core fonts-wqy-microhei fonts-freefont-ttf locales
   clang libclang-rt-14-dev valgrind
   libgtk-4-dev xvfb xauth xdotool imagemagick
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "app/window/BoxText.h"
 #include "app/window/KeyTable.h"
 #include "app/window/KeyTableGtk.h"
 
@@ -22,6 +24,7 @@ struct Dialog {
     GtkWindow* window = nullptr;
     GMainLoop* loop = nullptr;
     const std::function<void()>* quit = nullptr;
+    std::string text;  // what the view shows, once it is on the screen
 };
 
 gboolean OnKey(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
@@ -78,9 +81,22 @@ GdkRectangle Screen(GtkWindow* parent) {
     return screen;
 }
 
-// The text's size in the label's font: unwrapped (width -1), or wrapped at width.
-std::pair<int, int> TextSize(GtkWidget* label, const std::string& text, int width) {
-    PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
+// Of a long text only this much is measured to size the box: a text longer than this fills the
+// box's most height, and its view lays out the rest as it is scrolled to.
+constexpr std::size_t kMeasuredBytes = 8192;
+
+// The start of text, up to kMeasuredBytes, not splitting a character.
+std::string_view MeasuredPart(std::string_view text) {
+    if (text.size() <= kMeasuredBytes) return text;
+    std::size_t end = kMeasuredBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+// The text's size in the view's font: unwrapped (width -1), or wrapped at width.
+std::pair<int, int> TextSize(GtkWidget* view, std::string_view text, int width) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(view, nullptr);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     if (width > 0) {
         pango_layout_set_width(layout, width * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -89,6 +105,71 @@ std::pair<int, int> TextSize(GtkWidget* label, const std::string& text, int widt
     pango_layout_get_pixel_size(layout, &w, &h);
     g_object_unref(layout);
     return {w, h};
+}
+
+// A run of this many bytes with no space in it is no word of prose: it wraps at any character.
+constexpr std::size_t kLongRun = 256;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Pango's word wrapping breaks a long unbroken run (a dump, a hash, a base64 block) in time that
+// grows with the square of its length; a paragraph that holds one wraps at any character instead,
+// which takes time in proportion. Paragraphs of words keep wrapping between words.
+void WrapLongRunsAtAnyCharacter(GtkTextBuffer* buffer, std::string_view text) {
+    GtkTextTag* anyCharacter = nullptr;
+    int paragraph = 0;
+    std::size_t run = 0;
+    bool tagged = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            ++paragraph;
+            tagged = false;
+            run = 0;
+            continue;
+        }
+        run = IsSpace(c) ? 0 : run + 1;
+        if (run < kLongRun || tagged) continue;
+        if (!anyCharacter) {
+            // A break inside a run is no break inside a word: no hyphen marks it.
+            anyCharacter = gtk_text_buffer_create_tag(buffer, nullptr, "wrap-mode", GTK_WRAP_CHAR,
+                                                      "insert-hyphens", FALSE, nullptr);
+        }
+        GtkTextIter start, end;
+        gtk_text_buffer_get_iter_at_line(buffer, &start, paragraph);
+        end = start;
+        gtk_text_iter_forward_to_line_end(&end);
+        gtk_text_buffer_apply_tag(buffer, anyCharacter, &start, &end);
+        tagged = true;
+    }
+}
+
+// The text goes into the view once the view is on the screen: laid out before, as the view is
+// realized, it would be laid out at no width first, a line for each character.
+void OnViewMap(GtkWidget* view, gpointer data) {
+    auto* dialog = static_cast<Dialog*>(data);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    if (gtk_text_buffer_get_char_count(buffer) > 0) return;
+    gtk_text_buffer_set_text(buffer, dialog->text.data(), static_cast<int>(dialog->text.size()));
+    WrapLongRunsAtAnyCharacter(buffer, dialog->text);
+}
+
+// The text shows on the box's own background, as a label's would.
+void StyleAsLabel(GtkWidget* view) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made,
+                                        "textview.nelvara-box-text, textview.nelvara-box-text text "
+                                        "{ background: transparent; }",
+                                        -1);
+        gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                                   GTK_STYLE_PROVIDER(made),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return made;
+    }();
+    (void)provider;
+    gtk_widget_add_css_class(view, "nelvara-box-text");
 }
 
 int NaturalHeight(GtkWidget* widget) {
@@ -102,7 +183,7 @@ int NaturalHeight(GtkWidget* widget) {
 int RunMessageBoxDialog(GtkWindow* parent, const host::MessageBoxRecord& box, GtkWindow** closeNow,
                         const std::function<void()>& quit) {
     GtkWidget* widget = gtk_window_new();
-    Dialog dialog{GTK_WINDOW(widget), g_main_loop_new(nullptr, FALSE), &quit};
+    Dialog dialog{GTK_WINDOW(widget), g_main_loop_new(nullptr, FALSE), &quit, {}};
     GtkWindow* window = dialog.window;
     gtk_window_set_title(window, host::ToUTF8(box.caption).c_str());
     // Modal to the window system, which keeps it over its parent; GTK's own modal grab is left
@@ -118,45 +199,49 @@ int RunMessageBoxDialog(GtkWindow* parent, const host::MessageBoxRecord& box, Gt
     gtk_widget_set_margin_top(column, kSpacing);
     gtk_widget_set_margin_bottom(column, kSpacing);
 
-    const std::string text = host::ToUTF8(box.text);
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_yalign(GTK_LABEL(label), 0);
+    // The text goes into a view that lays out only what is shown, and lays out the rest as the
+    // main loop idles: a long text opens at once and the program goes on answering meanwhile.
+    dialog.text = host::ToUTF8(ShownBoxText(box.text).shown);
+    const std::string& text = dialog.text;
+    GtkWidget* view = gtk_text_view_new();
+    auto* textView = GTK_TEXT_VIEW(view);
+    gtk_text_view_set_editable(textView, FALSE);
+    gtk_text_view_set_cursor_visible(textView, FALSE);
+    gtk_text_view_set_wrap_mode(textView, GTK_WRAP_WORD_CHAR);
+    StyleAsLabel(view);
+    g_signal_connect(view, "map", G_CALLBACK(OnViewMap), &dialog);
     GtkWidget* ok = gtk_button_new_with_label("OK");
     gtk_widget_set_halign(ok, GTK_ALIGN_END);
 
-    // The box is sized here from the text as it wraps: a wrapping label asks for the height of
-    // its unwrapped text, which shows a long paragraph's first lines only.
+    // The box is sized here from the start of the text as it wraps, up to a share of the
+    // screen; a text longer than what is measured takes the most height.
+    const std::string_view measured = MeasuredPart(text);
     const GdkRectangle screen = Screen(parent);
     const int mostWidth = std::max(kLeastWidth, static_cast<int>(screen.width * kMostWidthShare));
-    const int unwrapped = TextSize(label, text, -1).first;
+    const int unwrapped = TextSize(view, measured, -1).first;
     const int width = std::clamp(unwrapped + 2 * kSpacing, kLeastWidth, mostWidth);
-    int textWidth = width - 2 * kSpacing;
-    const int textHeight = TextSize(label, text, textWidth).second;
+    const int textWidth = width - 2 * kSpacing;
     const int around = 3 * kSpacing + NaturalHeight(ok);
-    const int lineHeight = TextSize(label, "Ag", -1).second;
+    const int lineHeight = TextSize(view, "Ag", -1).second;
     const int mostTextHeight =
         std::max(lineHeight, static_cast<int>(screen.height * kMostHeightShare) - around);
+    const int textHeight =
+        measured.size() < text.size() ? mostTextHeight : TextSize(view, measured, textWidth).second;
 
     GtkWidget* scroller = gtk_scrolled_window_new();
     auto* scrolled = GTK_SCROLLED_WINDOW(scroller);
     // A text taller than the box scrolls, its scrollbar shown all the time beside it, not only
-    // under the pointer over the text.
-    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    // under the pointer over the text. Where the text is known to be taller, the scrollbar is
+    // there from the start: the view then lays the text out at one width only.
+    gtk_scrolled_window_set_policy(
+        scrolled, GTK_POLICY_NEVER,
+        textHeight >= mostTextHeight ? GTK_POLICY_ALWAYS : GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
     const int shownHeight = std::min(textHeight, mostTextHeight);
     gtk_scrolled_window_set_min_content_height(scrolled, shownHeight);
     gtk_scrolled_window_set_max_content_height(scrolled, shownHeight);
-    if (textHeight > mostTextHeight) {
-        int bar = 0;
-        gtk_widget_measure(gtk_scrolled_window_get_vscrollbar(scrolled), GTK_ORIENTATION_HORIZONTAL,
-                           -1, nullptr, &bar, nullptr, nullptr);
-        textWidth -= bar + kSpacing / 2;
-    }
-    gtk_widget_set_size_request(label, textWidth, -1);
-    gtk_scrolled_window_set_child(scrolled, label);
+    gtk_widget_set_size_request(scroller, textWidth, -1);
+    gtk_scrolled_window_set_child(scrolled, view);
     gtk_widget_set_vexpand(scroller, TRUE);
     gtk_box_append(GTK_BOX(column), scroller);
 

@@ -21,6 +21,7 @@
 #include "app/window/MessageBoxDialog.h"
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowTitle.h"
+#include "host/core/Allocator.h"
 #include "host/draw/Renderer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/ui/MessageBox.h"
@@ -44,6 +45,10 @@ std::string DisplayName() {
 // The window can be made this small; the panel lays itself out for any size.
 constexpr int kLeastWidth = 200;
 constexpr int kLeastHeight = 100;
+// After the window has shrunk, it draws this many frames more of its own accord: GTK's renderer
+// lets go of what it kept for the larger size (its textures of the old frames) only as later
+// frames are drawn, which would otherwise wait for the user's next input.
+constexpr int kFramesAfterShrink = 4;
 
 }  // namespace
 
@@ -81,6 +86,11 @@ struct PanelWindow::Impl {
     bool quitting = false;
     std::optional<std::pair<int, int>> deferredSize;
     std::string title;
+    // The largest size drawn since memory was last given back, and the frames still to draw
+    // before it is.
+    long long largestArea = 0;
+    int framesToSettle = 0;
+    guint settleTick = 0;
     // The loop sleeps until the live session has something due: one timer at that time, a
     // watch on the followed file's change descriptor, and a wake-up when a plug-in posts.
     guint tick = 0;
@@ -126,6 +136,27 @@ struct PanelWindow::Impl {
         readyPending = announceReady;
         Changed();
         Input();
+        const long long area = static_cast<long long>(width) * height;
+        if (area < largestArea) GiveBackAfterShrink();
+        largestArea = std::max(largestArea, area);
+    }
+    void GiveBackAfterShrink() {
+        framesToSettle = kFramesAfterShrink;
+        if (!settleTick && area)
+            settleTick = gtk_widget_add_tick_callback(area, OnSettle, this, nullptr);
+    }
+    // Each frame after a shrink asks for the next; after the last, the allocators give back the
+    // pages the larger frames left free.
+    static gboolean OnSettle(GtkWidget* widget, GdkFrameClock*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (--impl->framesToSettle > 0) {
+            gtk_widget_queue_draw(widget);
+            return G_SOURCE_CONTINUE;
+        }
+        impl->settleTick = 0;
+        impl->largestArea = 0;
+        host::AllocatorControl::ReturnFreePages();
+        return G_SOURCE_REMOVE;
     }
     // An open box closes first, as though the user pressed OK; the window closes once the
     // module's call has returned.

@@ -21,6 +21,7 @@
 #include "app/session/LiveLoop.h"
 #include "app/window/KeyTable.h"
 #include "app/window/KeyTableWin.h"
+#include "app/window/MessageBoxDialogWin.h"
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowTitle.h"
 #include "host/core/WideText.h"
@@ -44,10 +45,6 @@ constexpr float kStandardDpi = 96.0f;
 bool AnnounceReady() {
     const char* ready = std::getenv("NELVARA_WINDOW_READY");
     return ready && std::string(ready) == "1";
-}
-
-std::wstring Wide(const UString& text) {
-    return std::wstring(text.begin(), text.end());
 }
 
 // Per-monitor awareness, asked for where the system offers it; where it is already set (as under
@@ -98,7 +95,6 @@ struct PanelWindow::Impl {
     int wheelPart = 0, sideWheelPart = 0;  // of a notch, not yet scrolled
     HWND openBox = nullptr;
     std::exception_ptr failure;  // thrown while handling a message
-    HHOOK boxHook = nullptr;
 
     void Build();
     void Changed() {
@@ -171,23 +167,6 @@ struct PanelWindow::Impl {
 
     static int Presenter(const host::MessageBoxRecord& box, int defaultResult) {
         return current ? current->Present(box) : defaultResult;
-    }
-    // The system puts a message box in the middle of the screen; this one goes over the middle
-    // of the window that owns it, and is kept so that a quit can close it.
-    static LRESULT CALLBACK OnBoxHook(int code, WPARAM wParam, LPARAM lParam) {
-        Impl* impl = current;
-        if (code == HCBT_ACTIVATE && impl && !impl->openBox) {
-            HWND box = reinterpret_cast<HWND>(wParam);
-            impl->openBox = box;
-            RECT owner, own;
-            GetWindowRect(impl->window, &owner);
-            GetWindowRect(box, &own);
-            const int width = own.right - own.left, height = own.bottom - own.top;
-            SetWindowPos(box, nullptr, (owner.left + owner.right - width) / 2,
-                         std::max(0L, (owner.top + owner.bottom - height) / 2), 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static BOOL WINAPI OnConsoleControl(DWORD) {
         // Another thread's: the window hears of it through its queue.
@@ -409,15 +388,9 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     live.Pump().Hold();
     ++boxesOpen;
     SetTimer(window, kBoxTickTimer, static_cast<UINT>(kTitleRefresh.count()), nullptr);
-    UINT style = MB_APPLMODAL;
-    style |= (box.flags & kMessageBox_OKCancel) ? MB_OKCANCEL : MB_OK;
-    if (box.flags & kMessageBox_Information) style |= MB_ICONINFORMATION;
-    boxHook = SetWindowsHookExW(WH_CBT, OnBoxHook, nullptr, GetCurrentThreadId());
-    const int result =
-        ::MessageBoxW(window, Wide(box.text).c_str(), Wide(box.caption).c_str(), style);
-    if (boxHook) UnhookWindowsHookEx(boxHook);
-    boxHook = nullptr;
-    openBox = nullptr;
+    // The box is the program's own: the system's sizes itself to its whole text, past the
+    // screen for a long one.
+    const int result = RunMessageBoxDialog(window, box, &openBox);
     if (window) KillTimer(window, kBoxTickTimer);
     --boxesOpen;
     live.Pump().Release();

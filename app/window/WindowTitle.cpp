@@ -4,13 +4,14 @@
 
 #include "app/session/HostSession.h"
 #include "app/session/LiveLoop.h"
+#include "app/window/ProgramTexts.h"
 #include "host/events/SDKErrors.h"
 
 namespace app::window {
 namespace {
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + (n == 1 ? one : many);
+    return n == 1 ? ProgramText(one) : ProgramText(many, n);
 }
 
 }  // namespace
@@ -22,11 +23,15 @@ TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad) 
 }
 
 std::string WindowTitle(const TitleCounts& counts) {
-    std::string title = "Events \u2014 " + Counted(counts.events, " event", " events");
+    std::string title = ProgramText("$$$/Vorentas/Handlers/Events/Events=Events") + " \u2014 " +
+                        Counted(counts.events, "$$$/Nelvara/Window/OneEvent=1 event",
+                                "$$$/Nelvara/Window/Events=^0 events");
     std::vector<std::string> notes;
-    if (counts.held > 0) notes.push_back(std::to_string(counts.held) + " new");
+    if (counts.held > 0) notes.push_back(ProgramText("$$$/Nelvara/Window/New=^0 new", counts.held));
     if (counts.skippedLines > 0) {
-        notes.push_back(Counted(counts.skippedLines, " line skipped", " lines skipped"));
+        notes.push_back(Counted(counts.skippedLines,
+                                "$$$/Nelvara/Window/OneLineSkipped=1 line skipped",
+                                "$$$/Nelvara/Window/LinesSkipped=^0 lines skipped"));
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
         title += (i == 0 ? " (" : ", ") + notes[i];

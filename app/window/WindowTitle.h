@@ -22,7 +22,8 @@ struct TitleCounts {
 TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad);
 
 // "Events — 3 events", with the notes that apply in one pair of parentheses:
-// "Events — 9 events (3 new, 1 line skipped)". Every front end's window uses it.
+// "Events — 9 events (3 new, 1 line skipped)", in the host's language. Every front end's window
+// uses it.
 std::string WindowTitle(const TitleCounts& counts);
 
 }  // namespace app::window

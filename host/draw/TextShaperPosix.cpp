@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/UString.h"
+#include "host/draw/ControlPictures.h"
 #include "host/draw/TextShaper.h"
 
 namespace host {
@@ -56,6 +57,23 @@ std::string EncodeUTF8(char32_t c) {
     }
     return out;
 }
+
+// Pango draws a control character as nothing and ends a text at a NUL: what it is given to
+// measure and draw has the controls' pictures in their place. Most texts have none.
+struct Drawable {
+    explicit Drawable(std::string_view utf8) : text(utf8) {
+        for (const char byte : utf8) {
+            if (ControlPicture(static_cast<unsigned char>(byte)) !=
+                static_cast<unsigned char>(byte)) {
+                mapped = WithControlPicturesUTF8(utf8);
+                text = mapped;
+                break;
+            }
+        }
+    }
+    std::string_view text;
+    std::string mapped;
+};
 
 // The characters whose glyphs may be drawn without laying the text out: printable ASCII, Latin-1
 // but its controls and the soft hyphen, the precomposed Latin letters, and the common punctuation
@@ -284,20 +302,25 @@ TextShaper::TextShaper(const FontSpec& font) : font(font), engine(std::make_uniq
 TextShaper::~TextShaper() = default;
 
 std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
-    PangoLayout* layout = engine->NewLayout(engine->measuring, EncodeUTF8(codePoint));
+    PangoLayout* layout =
+        engine->NewLayout(engine->measuring, EncodeUTF8(ControlPicture(codePoint)));
     const int units = Engine::Logical(layout).width;
     g_object_unref(layout);
     return units;
 }
 
 float TextShaper::LayoutWidth(std::string_view utf8) const {
-    PangoLayout* layout = engine->NewLayout(engine->measuring, utf8);
+    const Drawable drawable(utf8);
+    PangoLayout* layout = engine->NewLayout(engine->measuring, drawable.text);
     const float width = static_cast<float>(Engine::Logical(layout).width) / PANGO_SCALE;
     g_object_unref(layout);
     return width;
 }
 
-void TextShaper::Draw(cairo_t* cr, std::string_view utf8, PointT<float> origin, Color color) const {
+void TextShaper::Draw(cairo_t* cr, std::string_view whole, PointT<float> origin,
+                      Color color) const {
+    const Drawable drawable(whole);
+    const std::string_view utf8 = drawable.text;
     // The drawing context picks up the cairo transformation; the options stay those of
     // measuring, so the surface's own hinting preferences do not move the glyphs.
     if (!engine->drawing) engine->drawing = NewContext();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/core/UString.h"
+#include "host/draw/ControlPictures.h"
 #include "host/draw/DibSurface.h"
 #include "host/draw/TextShaper.h"
 
@@ -24,10 +25,12 @@ constexpr LONG kGdiEm = 2048;
 
 // Where the UI font has no glyph for a character (Japanese, for one), the first of these that
 // is installed and has it measures it, as fontconfig's fallback does elsewhere. The last are
-// what a Linux machine under Wine offers.
+// what a Linux machine under Wine offers. The symbol fonts draw the control characters'
+// pictures.
 constexpr const wchar_t* kFallbackFaces[] = {
-    L"Yu Gothic UI",  L"Meiryo UI",           L"MS UI Gothic",     L"Microsoft YaHei UI",
-    L"Malgun Gothic", L"WenQuanYi Micro Hei", L"Noto Sans CJK JP",
+    L"Yu Gothic UI",       L"Meiryo UI",       L"MS UI Gothic",
+    L"Microsoft YaHei UI", L"Malgun Gothic",   L"WenQuanYi Micro Hei",
+    L"Noto Sans CJK JP",   L"Segoe UI Symbol", L"FreeSans",
 };
 
 HFONT MakeFont(const wchar_t* face, bool bold, LONG em = kGdiEm) {
@@ -159,14 +162,14 @@ TextShaper::~TextShaper() = default;
 
 std::int32_t TextShaper::MeasureUnits(char32_t codePoint) const {
     UString text;
-    AppendCodePoint(text, codePoint);
+    AppendCodePoint(text, ControlPicture(codePoint));
     const LONG extent = engine->Extent(engine->FontFor(text[0]), text.data(), text.size());
     return static_cast<std::int32_t>(
         std::llround(static_cast<double>(extent) * font.size * kUnitsPerViewUnit / kGdiEm));
 }
 
 float TextShaper::LayoutWidth(std::string_view utf8) const {
-    const UString text = FromUTF8(utf8);
+    const UString text = WithControlPictures(FromUTF8(utf8));
     const LONG extent = engine->Extent(engine->primary, text.data(), text.size());
     return static_cast<float>(static_cast<double>(extent) * font.size / kGdiEm);
 }
@@ -241,6 +244,10 @@ void TextShaper::Draw(DibSurface& surface, std::u16string_view whole, PointT<flo
             // A lone surrogate draws as the replacement character it measures as.
             first = u'\uFFFD';
             c = 0xFFFD;
+        } else if (ControlPicture(c) != c) {
+            // A control draws as its picture, which it measures as.
+            c = ControlPicture(c);
+            first = static_cast<char16_t>(c);
         }
         HFONT chosen = engine->FontFor(first);
         if (chosen != runFont) {

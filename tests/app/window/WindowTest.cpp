@@ -348,8 +348,8 @@ protected:
     // Double-clicks a row and waits for its details box.
     void OpenDetails(const json& row) {
         // The pointer comes from outside the window, so that a new window hears it arrive.
-        Xdo("mousemove 1270 1010 mousemove " + std::to_string(CentreX(row["rect"])) + " " +
-            std::to_string(CentreY(row["rect"])) + " click --repeat 2 --delay 60 1");
+        Xdo("mousemove 1270 1010 " + MoveTo(CentreX(row["rect"]), CentreY(row["rect"])) +
+            " click --repeat 2 --delay 60 1");
         ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     }
     void Click(const json& rect, const std::string& before = "", const std::string& after = "") {
@@ -990,6 +990,61 @@ TEST_F(WindowTest, ALostDisplayEndsTheProgramInOrder) {
     EXPECT_EQ(dump["list"]["rows"].size() + dump["heldEvents"].get<std::size_t>(), 4 + reported);
     ASSERT_EQ(dump["messageBoxes"].size(), 1u);
     EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 0\ndetails of 0");
+}
+
+}  // namespace
+
+namespace {
+
+// A stack trace or a dumped request of a megabyte is an ordinary event's details, and so is an
+// unbroken run (a hash, a base64 block) of 20,000 characters: each box opens as a short one does,
+// fits the screen, shows the start of its text, and the program goes on answering while it is
+// open. The record keeps the whole texts.
+TEST_F(WindowTest, HugeDetailsTextsOpenTheirBoxesAtOnceAndTheProgramStillAnswers) {
+    const std::string run(20000, 'x');
+    std::string lines;
+    for (int i = 0; lines.size() < 1000000; ++i) {
+        lines += "frame " + std::to_string(i) + " of the dumped request, with its headers\n";
+    }
+    const std::string events =
+        Write("events.jsonl", Event(1, 0, "run", run) + Event(2, 1, "lines", lines)).string();
+    const json layout = Layout({"--events", events});
+    Start({"--events", events});
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row == 0 ? "the run" : "the lines");
+        OpenDetails(layout["list"]["rows"][row]);
+        const Geometry box = WindowGeometry("^Event Details$");
+        // Both displays the suite runs on are 1280x1024.
+        EXPECT_GT(box.height, 300);
+        EXPECT_LE(box.y + box.height, 1024);
+        // The text shows: dark pixels in the box's upper half.
+        EXPECT_TRUE(Shows([&](const Shot& shot) {
+            int dark = 0;
+            for (int y = box.y + 10; y < box.y + box.height / 2; ++y) {
+                for (int x = box.x + 10; x < box.x + box.width / 2; ++x) {
+                    const RGB c = shot.At(x - originX, y - originY);
+                    if (c.r >= 0 && c.r < 100 && c.g < 100 && c.b < 100) ++dark;
+                }
+            }
+            return dark > 500;
+        }));
+        if (row == 0) {
+            Keys("Return", "^Event Details$");
+            ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+        }
+    }
+    if (wine) {
+        Keys("Return", "^Event Details$");
+        ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
+        ASSERT_EQ(Quit(), 0) << Err();
+    } else {
+        ::kill(program, SIGTERM);
+        ASSERT_EQ(Finish(), 0) << Err();
+    }
+    const json dump = ExitDump();
+    ASSERT_EQ(dump["messageBoxes"].size(), 2u);
+    EXPECT_EQ(dump["messageBoxes"][0]["text"], "run\n" + run);
+    EXPECT_EQ(dump["messageBoxes"][1]["text"], "lines\n" + lines);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ const char* const kFooter = R"(Events file (--events FILE, or - for standard inp
     "time"     string, optional: the local time YYYY-MM-DDThh:mm:ss[.ffffff] (digits past
                the microsecond are dropped), or not-a-date-time (an empty Time cell),
                +infinity or -infinity. Without it the event is stamped when it is read.
+               A time may end with its zone: Z (UTC) or an offset from UTC, +hh:mm,
+               -hh:mm, +hhmm or -hhmm, as in 2024-06-01T10:00:00Z; it is then shown in
+               the local time of the program's time zone (TZ, else the system's).
   Other fields are ignored. Strings take the JSON escapes; an escaped lone surrogate
   (\ud800) stays in the text and is drawn as U+FFFD.
   A malformed line is an error (exit 2), named as FILE:LINE:COLUMN: problem. With

@@ -209,6 +209,40 @@ TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
     EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
 }
 
+// Times as loggers write them, in UTC or with an offset, are shown in the program's time zone;
+// a time without a zone is already local and stays as written.
+TEST_F(HostProgramTest, TimesWithAZoneAreShownInLocalTime) {
+    const std::string events =
+        R"({"type": 1, "time": "2024-01-01T00:00:00Z", "text": "utc"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00.5+02:00", "text": "east"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00-0530", "text": "west"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00", "text": "local"})"
+        "\n";
+    struct Case {
+        std::string zone;  // as TZ gives it: hours west of UTC
+        std::vector<std::string> times;
+    };
+    const Case cases[] = {
+        {"UTC0",
+         {"01/01/24 00:00:00", "12/31/23 22:00:00", "01/01/24 05:30:00", "01/01/24 00:00:00"}},
+        {"ABC-3",
+         {"01/01/24 03:00:00", "01/01/24 01:00:00", "01/01/24 08:30:00", "01/01/24 00:00:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const RunResult run = Host({"--events", "-", "--dump"}, events, "LC_ALL=C TZ=" + c.zone);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json rows = json::parse(run.out)["list"]["rows"];
+        ASSERT_EQ(rows.size(), c.times.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]["cells"][1][0]["text"], c.times[i]) << rows[i]["cells"][2][0]["text"];
+        }
+    }
+}
+
 // Files as editors save them: a byte-order mark, CRLF line ends, blank lines; U+FEFF inside a
 // string is text.
 TEST_F(HostProgramTest, ByteOrderMarkCrlfAndBlankLinesAreRead) {
@@ -517,6 +551,13 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
          {},
          "e.jsonl:1:26: field \"time\""},
+        // A zone is Z or an offset of hours and minutes, nothing else.
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01T10:00:00+2:00\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01T10:00:00 Z\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
         {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
         {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
         {"{\"type\": 1, \"text\": \"x\", \"n\": 1e400}\n",

@@ -88,6 +88,13 @@ void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows)
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
         if (stopRequested) break;
+        // Followed standard input that has ended brings nothing more: its last rows are shown
+        // and the run ends as a read of it would.
+        if (live.InputEnded()) {
+            live.Finish();
+            if (printRows) app::TablePrinter::PrintRows(session, printed, print);
+            break;
+        }
         waiter.Wait(live.ChangeDescriptor(), live.NextDue());
     }
     host::UIQueue::Instance().SetPostHook(nullptr);
@@ -111,10 +118,8 @@ std::optional<char> ByteBefore(const std::string& path, std::uint64_t offset) {
 // for. What the file holds now goes into events.
 app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events,
                                  std::size_t& skipped) {
+    app::FileFollower::CheckFollowable(path);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw app::InputError(path + ": cannot read the events file: it is a directory");
-    }
     // A file that is there and ends with a line feed is read as any events file is, on several
     // threads into one batch, and followed from its end: as fast, and its memory goes back
     // after "Clear All" as that of an opened file does. One still being written (an unfinished
@@ -167,7 +172,9 @@ struct OpeningEvents {
 
 OpeningEvents ReadEvents(const app::Options& options) {
     OpeningEvents opening;
-    if (options.follow) {
+    // Standard input or a FIFO in the window is shown as it arrives, as if followed.
+    if (options.follow ||
+        (options.window && app::FileFollower::ArrivesAsStream(options.eventsPath))) {
         host::AllocatorControl::PreferLargePages();
         opening.follower = StartFollowing(options.eventsPath, opening.events, opening.skippedLines);
     } else if (!options.eventsPath.empty()) {

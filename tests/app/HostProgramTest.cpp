@@ -909,3 +909,57 @@ TEST_F(HostProgramTest, SkippingBadLinesReadsTheGoodOnes) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
+
+// A line past the longest is a bad line like any other, from a file or standard input: it fails
+// a strict read with one line naming it and is skipped where bad lines are; an input with no
+// line feed at all ends so too, however endless it is.
+TEST_F(HostProgramTest, ALineLongerThanTheLongestIsABadLine) {
+    constexpr std::size_t kLongest = std::size_t{64} << 20;
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
+    const std::string content =
+        good + "{\"type\": 1, \"text\": \"" + std::string(kLongest, 'x') + "\"}\n" + good;
+    const fs::path path = Write("long.jsonl", content);
+    const std::string problem = ": line longer than 67108864 bytes";
+    for (const std::string& source : {path.string(), std::string("-")}) {
+        SCOPED_TRACE(source);
+        const std::string name = source == "-" ? "<stdin>" : source;
+        const std::string input = source == "-" ? content : "";
+        const RunResult strict = Host({"--events", source, "--dump"}, input);
+        EXPECT_EQ(strict.status, 2);
+        EXPECT_EQ(strict.out, "");
+        EXPECT_EQ(strict.err, "nelvara-host: " + name + ":2" + problem + "\n");
+        const RunResult skipped = Host({"--events", source, "--skip-bad-lines", "--dump"}, input);
+        ASSERT_EQ(skipped.status, 0) << skipped.err;
+        EXPECT_EQ(skipped.err, "nelvara-host: " + name + ":2" + problem + "\n");
+        EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 2u);
+    }
+#ifndef _WIN32
+    const RunResult endless = Host({"--events", "/dev/zero"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "nelvara-host: /dev/zero:1" + problem + "\n");
+    // A device cannot be followed at all.
+    const RunResult followed = Host({"--events", "/dev/zero", "--follow"});
+    EXPECT_EQ(followed.status, 2);
+    EXPECT_EQ(followed.err,
+              "nelvara-host: /dev/zero: cannot follow the events file: it is a device or a socket "
+              "(files, FIFOs and standard input can be followed)\n");
+#endif
+}
+
+// Standard input is followed as it arrives, its bad lines named and skipped; once it has ended
+// (its last line needing no line feed) the run ends too, with every row printed and dumped.
+TEST_F(HostProgramTest, FollowedStandardInputEndsWithItsEnd) {
+    const fs::path dump = dir / "exit.json";
+    const RunResult run = Host({"--events", "-", "--follow", "--dump-on-exit", dump.string()},
+                               R"({"type": 1, "text": "first"})"
+                               "\n{\"type\": 1, \"text\": 5}\n"
+                               R"({"type": 3, "text": "last, no line feed"})");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PlacesNamed(run.err, "<stdin>"), "2:13") << run.err;
+    EXPECT_NE(run.out.find("first"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("last, no line feed"), std::string::npos) << run.out;
+    const json document = json::parse(ReadFile(dump));
+    ASSERT_EQ(document["list"]["rows"].size(), 2u);
+    EXPECT_EQ(document["list"]["rows"][1]["cells"][2][0]["text"], "last, no line feed");
+}

@@ -115,7 +115,8 @@ std::optional<char> ByteBefore(const std::string& path, std::uint64_t offset) {
 
 // A followed file is read as it is followed: a malformed line is named and skipped (and counted
 // in skipped), a last line waits for its line feed, and a file that is not there yet is waited
-// for. What the file holds now goes into events.
+// for; standard input and a FIFO are read as they arrive. What the file holds now goes into
+// events.
 app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events,
                                  std::size_t& skipped) {
     app::FileFollower::CheckFollowable(path);
@@ -124,7 +125,7 @@ app::FileFollower StartFollowing(const std::string& path, host::EventBatch& even
     // threads into one batch, and followed from its end: as fast, and its memory goes back
     // after "Clear All" as that of an opened file does. One still being written (an unfinished
     // last line, even one that arrived during the read) is left to the follower from its start.
-    if (std::filesystem::is_regular_file(path, ec)) {
+    if (path != "-" && std::filesystem::is_regular_file(path, ec)) {
         std::vector<std::string> messages;
         app::EventsFileReader::Position end;
         host::EventBatch read = app::EventsFileReader::ReadBatch(

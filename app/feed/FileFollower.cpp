@@ -65,7 +65,7 @@ void FileFollower::OpenStream() {
         throw InputError(EventsFileReader::DisplayName(path) +
                          ": cannot read the events file: " + stream->Failure());
     }
-    current.emplace();
+    current = Source();
 }
 
 void FileFollower::Open(EventsFileReader::Position from) {

@@ -20,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+constexpr const char* kNoFifos =
+    "Windows has no FIFOs nor /dev/zero: only standard input is read as a stream there";
+
 std::string Line(const std::string& text) {
     return "{\"type\": 1, \"text\": \"" + text + "\"}\n";
 }
@@ -242,9 +245,27 @@ TEST_F(FileFollowerTest, ChangesAreNotifiedAndAnIdleFileIsNotPolled) {
     EXPECT_EQ(Poll(), "created");
 }
 
+#else
+// Nothing notifies here: the file is polled once a second.
+TEST_F(FileFollowerTest, WithoutNotificationTheFileIsPolledOnceASecond) {
+    LoadAndFollow(Line("loaded"));
+    EXPECT_FALSE(follower->ChangeDescriptor());
+    Poll();
+    const auto polled = app::FileFollower::Clock::now();
+    ASSERT_TRUE(follower->NextPoll());
+    EXPECT_GT(*follower->NextPoll(), polled + 900ms);
+    EXPECT_LE(*follower->NextPoll(), polled + 1s);
+    EXPECT_FALSE(follower->PollDue(polled));
+    EXPECT_TRUE(follower->PollDue(polled + 1s));
+}
+#endif
+
 // A FIFO is read as its writers write, line by line, with no end of its own: when one writer
 // closes it the next may come, and a line left unfinished waits for its line feed.
 TEST_F(FileFollowerTest, AFifoIsReadAsItArrivesFromOneWriterAfterAnother) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFifos;
+#else
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     ASSERT_TRUE(app::FileFollower::ArrivesAsStream(path.string()));
     // Opened with no writer yet: the follower does not wait for one.
@@ -280,28 +301,19 @@ TEST_F(FileFollowerTest, AFifoIsReadAsItArrivesFromOneWriterAfterAnother) {
     WriteTo(path, "ished\"}\n" + Line("second writer"));
     EXPECT_TRUE(follower->PollDue(app::FileFollower::Clock::now()));
     EXPECT_EQ(Poll(), "unfinished second writer");
+#endif
 }
 
 // A device cannot be followed; a directory is named as such.
 TEST_F(FileFollowerTest, WhatCannotBeFollowedIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFifos;
+#else
     EXPECT_THROW(app::FileFollower::CheckFollowable("/dev/zero"), app::InputError);
     EXPECT_THROW(app::FileFollower::CheckFollowable(dir.string()), app::InputError);
     EXPECT_NO_THROW(app::FileFollower::CheckFollowable(path.string()));
     EXPECT_NO_THROW(app::FileFollower::CheckFollowable("-"));
-}
-#else
-// Nothing notifies here: the file is polled once a second.
-TEST_F(FileFollowerTest, WithoutNotificationTheFileIsPolledOnceASecond) {
-    LoadAndFollow(Line("loaded"));
-    EXPECT_FALSE(follower->ChangeDescriptor());
-    Poll();
-    const auto polled = app::FileFollower::Clock::now();
-    ASSERT_TRUE(follower->NextPoll());
-    EXPECT_GT(*follower->NextPoll(), polled + 900ms);
-    EXPECT_LE(*follower->NextPoll(), polled + 1s);
-    EXPECT_FALSE(follower->PollDue(polled));
-    EXPECT_TRUE(follower->PollDue(polled + 1s));
-}
 #endif
+}
 
 }  // namespace

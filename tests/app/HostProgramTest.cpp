@@ -927,7 +927,8 @@ TEST_F(HostProgramTest, ALineLongerThanTheLongestIsABadLine) {
         const std::string input = source == "-" ? content : "";
         const RunResult strict = Host({"--events", source, "--dump"}, input);
         EXPECT_EQ(strict.status, 2);
-        EXPECT_EQ(strict.out, "");
+        // Not compared as text: a failure would print the long line.
+        EXPECT_TRUE(strict.out.empty()) << strict.out.size() << " bytes on standard output";
         EXPECT_EQ(strict.err, "nelvara-host: " + name + ":2" + problem + "\n");
         const RunResult skipped = Host({"--events", source, "--skip-bad-lines", "--dump"}, input);
         ASSERT_EQ(skipped.status, 0) << skipped.err;

@@ -88,6 +88,13 @@ void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows)
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
         if (stopRequested) break;
+        // Followed standard input that has ended brings nothing more: its last rows are shown
+        // and the run ends as a read of it would.
+        if (live.InputEnded()) {
+            live.Finish();
+            if (printRows) app::TablePrinter::PrintRows(session, printed, print);
+            break;
+        }
         waiter.Wait(live.ChangeDescriptor(), live.NextDue());
     }
     host::UIQueue::Instance().SetPostHook(nullptr);
@@ -108,18 +115,17 @@ std::optional<char> ByteBefore(const std::string& path, std::uint64_t offset) {
 
 // A followed file is read as it is followed: a malformed line is named and skipped (and counted
 // in skipped), a last line waits for its line feed, and a file that is not there yet is waited
-// for. What the file holds now goes into events.
+// for; standard input and a FIFO are read as they arrive. What the file holds now goes into
+// events.
 app::FileFollower StartFollowing(const std::string& path, host::EventBatch& events,
                                  std::size_t& skipped) {
+    app::FileFollower::CheckFollowable(path);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw app::InputError(path + ": cannot read the events file: it is a directory");
-    }
     // A file that is there and ends with a line feed is read as any events file is, on several
     // threads into one batch, and followed from its end: as fast, and its memory goes back
     // after "Clear All" as that of an opened file does. One still being written (an unfinished
     // last line, even one that arrived during the read) is left to the follower from its start.
-    if (std::filesystem::is_regular_file(path, ec)) {
+    if (path != "-" && std::filesystem::is_regular_file(path, ec)) {
         std::vector<std::string> messages;
         app::EventsFileReader::Position end;
         host::EventBatch read = app::EventsFileReader::ReadBatch(
@@ -175,7 +181,9 @@ OpeningEvents ReadEvents(const app::Options& options) {
     if (!options.window && !options.follow && !options.live) {
         host::AllocatorControl::PreferLargePages();
     }
-    if (options.follow) {
+    // Standard input or a FIFO in the window is shown as it arrives, as if followed.
+    if (options.follow ||
+        (options.window && app::FileFollower::ArrivesAsStream(options.eventsPath))) {
         opening.follower = StartFollowing(options.eventsPath, opening.events, opening.skippedLines);
     } else if (!options.eventsPath.empty()) {
         // A person looking at a damaged log wants its good events: the window skips the bad

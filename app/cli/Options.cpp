@@ -28,13 +28,18 @@ const char* const kFooter = R"(Events file (--events FILE, or - for standard inp
     "time"     string, optional: the local time YYYY-MM-DDThh:mm:ss[.ffffff] (digits past
                the microsecond are dropped), or not-a-date-time (an empty Time cell),
                +infinity or -infinity. Without it the event is stamped when it is read.
+               A time may end with its zone: Z (UTC) or an offset from UTC, +hh:mm,
+               -hh:mm, +hhmm or -hhmm, as in 2024-06-01T10:00:00Z; it is then shown in
+               the local time of the program's time zone (TZ, else the system's).
   Other fields are ignored. Strings take the JSON escapes; an escaped lone surrogate
   (\ud800) stays in the text and is drawn as U+FFFD.
   A malformed line is an error (exit 2), named as FILE:LINE:COLUMN: problem. With
   --skip-bad-lines, in the window and with --follow, each malformed line is named so on
   standard error and skipped, and the good lines are read; the window's title counts the
   lines skipped, as in Events — 9 events (1 line skipped). UTF-16 text, a file that
-  cannot be read and a directory stay errors.
+  cannot be read and a directory stay errors. A line may be at most 67108864 bytes (64 MiB)
+  long, its line end not counted; a longer one is malformed, named as FILE:LINE: line
+  longer than 67108864 bytes, and never held whole.
   Example: {"type": 2, "time": "2024-06-01T12:00:00", "text": "low disk", "details": "3 GB"}
 
 Editions (--edition N, default 0)
@@ -88,9 +93,14 @@ Live plug-ins and following (--live RATE[:THREADS], --follow)
   as tail -F does: a file not there yet is waited for, one cut short is read again, and
   one renamed or replaced is still read until it is quiet while the new one is read from
   its start. A bad line, in the file as opened or appended later, is named and skipped;
-  a last line waits for its line feed. Without
-  --window both run until SIGINT or SIGTERM, then exit 0; --follow prints each new row.
-  --dump-on-exit FILE writes the --dump document as the program closes.
+  a last line waits for its line feed. With --events - (standard input) or a FIFO, lines
+  are reported as they arrive: writers of a FIFO may come and go (it is read until the
+  program ends), while standard input ends with its end, its last line then taken without
+  a line feed. --window on standard input or a FIFO reads it so too, with or without
+  --follow. A device or a socket cannot be followed (exit 2). Without --window both run
+  until SIGINT or SIGTERM, then exit 0, and so does --follow of standard input without
+  --live once it has ended; --follow prints each new row. --dump-on-exit FILE writes the
+  --dump document as the program closes.
 
 Outputs
   --png, --trace: a regular file is written beside its target and renamed into place only
@@ -278,8 +288,8 @@ Options Options::Parse(const std::vector<std::string>& arguments) {
     }
     for (const std::string& action : raw.actions) options.actions.push_back(Action::Parse(action));
     if (app->count("--live")) options.live = ParseLiveRate(raw.live);
-    if (options.follow && (options.eventsPath.empty() || options.eventsPath == "-")) {
-        throw InputError("--follow needs --events FILE (a file, not standard input)");
+    if (options.follow && options.eventsPath.empty()) {
+        throw InputError("--follow needs --events FILE or --events -");
     }
 
     const int onStandardOutput = (options.dump ? 1 : 0) + (options.pngPath == "-" ? 1 : 0) +

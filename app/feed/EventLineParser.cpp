@@ -1,5 +1,7 @@
 #include "app/feed/EventLineParser.h"
 
+#include <algorithm>
+#include <boost/date_time/c_local_time_adjustor.hpp>
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <charconv>
@@ -128,6 +130,44 @@ int Digits(std::string_view text, std::size_t i, std::size_t count) {
     return value;
 }
 
+// The zone a time ends with, as loggers write it: "Z" for UTC, or an offset from it, "+hh:mm",
+// "-hh:mm", "+hhmm" or "-hhmm". length is 0 for a local time without a zone; none when the
+// end is neither a zone nor part of a time.
+struct ZoneOffset {
+    std::size_t length = 0;
+    int minutes = 0;  // east of UTC
+};
+
+std::optional<ZoneOffset> ReadZone(std::string_view text) {
+    if (text.size() > 19 && text.back() == 'Z') return ZoneOffset{1, 0};
+    for (const std::size_t length : {std::size_t{6}, std::size_t{5}}) {
+        if (text.size() < 19 + length) continue;
+        const std::size_t at = text.size() - length;
+        const char sign = text[at];
+        if (sign != '+' && sign != '-') continue;
+        if (length == 6 && text[at + 3] != ':') return std::nullopt;
+        const int hours = Digits(text, at + 1, 2), minutes = Digits(text, at + length - 2, 2);
+        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59) return std::nullopt;
+        return ZoneOffset{length, (sign == '-' ? -1 : 1) * (hours * 60 + minutes)};
+    }
+    return ZoneOffset{};
+}
+
+// A moment in UTC as the process's time zone (TZ honoured) shows it. The zone's offset is taken
+// at that moment, or, before 1970 and after 2999, where the system's calendar does not go on
+// every platform, at the nearest moment it does.
+boost::posix_time::ptime UTCToLocal(boost::posix_time::ptime utc) {
+    using namespace boost::posix_time;
+    static const ptime first(boost::gregorian::date(1970, 1, 2));
+    static const ptime last(boost::gregorian::date(2999, 12, 31));
+    const ptime probe = std::clamp(utc, first, last);
+    try {
+        return utc + (boost::date_time::c_local_adjustor<ptime>::utc_to_local(probe) - probe);
+    } catch (const std::exception&) {
+        // A system that cannot say its offset: the time stays as written in UTC.
+        return utc;
+    }
+}
 }  // namespace
 
 std::optional<boost::posix_time::ptime> EventLineParser::ParseTime(std::string_view text) {
@@ -135,7 +175,7 @@ std::optional<boost::posix_time::ptime> EventLineParser::ParseTime(std::string_v
     if (text == "not-a-date-time") return ptime(boost::date_time::not_a_date_time);
     if (text == "+infinity") return ptime(boost::date_time::pos_infin);
     if (text == "-infinity") return ptime(boost::date_time::neg_infin);
-    // YYYY-MM-DDThh:mm:ss[.fraction]
+    // YYYY-MM-DDThh:mm:ss[.fraction][Z|+hh:mm|-hh:mm|+hhmm|-hhmm]
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':') {
         return std::nullopt;
@@ -147,12 +187,15 @@ std::optional<boost::posix_time::ptime> EventLineParser::ParseTime(std::string_v
         return std::nullopt;
     }
     if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const std::optional<ZoneOffset> zone = ReadZone(text);
+    if (!zone) return std::nullopt;
+    const std::string_view clock = text.substr(0, text.size() - zone->length);
     std::int64_t micros = 0;
-    if (text.size() > 19) {
-        if (text[19] != '.' || text.size() == 20) return std::nullopt;
+    if (clock.size() > 19) {
+        if (clock[19] != '.' || clock.size() == 20) return std::nullopt;
         std::int64_t scale = 100000;
-        for (std::size_t k = 20; k < text.size(); ++k) {
-            const char c = text[k];
+        for (std::size_t k = 20; k < clock.size(); ++k) {
+            const char c = clock[k];
             if (c < '0' || c > '9') return std::nullopt;
             // Digits beyond the microsecond are dropped: the record keeps microseconds.
             micros += (c - '0') * scale;
@@ -163,7 +206,12 @@ std::optional<boost::posix_time::ptime> EventLineParser::ParseTime(std::string_v
         const boost::gregorian::date date(static_cast<unsigned short>(year),
                                           static_cast<unsigned short>(month),
                                           static_cast<unsigned short>(day));
-        return ptime(date, time_duration(hour, minute, second) + microseconds(micros));
+        const ptime written(date, time_duration(hour, minute, second) + microseconds(micros));
+        if (!zone->length) return written;
+        const ptime local = UTCToLocal(written - minutes(zone->minutes));
+        // Shifted past the calendar's first or last day, the time cannot be kept.
+        if (local.is_special() || local.date().is_special()) return std::nullopt;
+        return local;
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }

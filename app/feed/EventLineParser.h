@@ -44,6 +44,8 @@ public:
     static ReportedEvent Parse(std::string_view line);
 
     // "2024-12-31T23:59:07.5", "not-a-date-time", "+infinity" or "-infinity"; nullopt otherwise.
+    // A time may end with its zone as loggers write it, "Z" (UTC) or an offset from UTC
+    // ("+02:00", "-0530"): it is then given in the local time of the process's time zone.
     static std::optional<boost::posix_time::ptime> ParseTime(std::string_view text);
 };
 

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -127,24 +125,6 @@ private:
     QuickEventLineParser quick;
 };
 
-// Standard input, line by line.
-host::EventBatch ReadStream(std::istream& in, const std::string& path,
-                            const EventsFileReader::SkipLine& skip) {
-    LineReader reader(path, 0, static_cast<bool>(skip));
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t length = line.size();
-        line.resize(length + kPadding);
-        reader.Take(std::string_view(line.data(), length));
-        if (skip) reader.TellSkipped(skip);
-    }
-    if (in.bad()) {
-        throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                         std::to_string(reader.Lines()) + ": " + std::strerror(errno));
-    }
-    return std::move(reader.Events());
-}
-
 // One thread a core, up to eight; NELVARA_READER_THREADS (1 to 64) sets another number, so that
 // what depends on it can be tried on any machine.
 unsigned ReaderThreads() {
@@ -214,10 +194,14 @@ private:
     std::vector<std::unique_ptr<LineReader>> readers;
 };
 
-// A file, block by block; a line that runs past a block is carried into the next.
+// A file (or standard input), block by block; a line that runs past a block is carried into the
+// next. A line longer than the longest is named and skipped (or fails a strict read) once it
+// has grown past that length, and the rest of it is passed over up to its line feed, so that
+// no more than the longest line is ever held.
 host::EventBatch ReadFile(std::FILE* file, const std::string& path,
                           EventsFileReader::Position* stop,
                           const EventsFileReader::SkipLine& skip) {
+    constexpr std::size_t kLongestLine = EventsFileReader::kLongestLine;
     BlockParser parser(path, skip);
     std::uint64_t total = 0;  // bytes read
     host::EventBatch events;
@@ -226,16 +210,21 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;  // bytes of buffer, padding excluded
     std::size_t held = 0;      // bytes of a line carried from the last block
+    bool overlong = false;     // the rest of a line too long to read is being passed over
     bool estimated = false;
     for (;;) {
-        if (capacity < held + kBlock) {
-            const std::size_t grown = held + kBlock;
+        // A line one byte past the longest is refused: it needs no more room than that.
+        const std::size_t want = overlong ? kBlock : std::min(kBlock, kLongestLine + 1 - held);
+        if (capacity < held + want) {
+            // A line that outgrew a block may be a long one: room for the longest at once
+            // saves copying it again and again as it grows.
+            const std::size_t grown = held > kBlock ? kLongestLine + 1 : held + want;
             std::unique_ptr<char[]> larger(new char[grown + kPadding]);
             if (held) std::memcpy(larger.get(), buffer.get(), held);
             buffer = std::move(larger);
             capacity = grown;
         }
-        const std::size_t got = std::fread(buffer.get() + held, 1, kBlock, file);
+        const std::size_t got = std::fread(buffer.get() + held, 1, want, file);
         total += got;
         if (std::ferror(file)) {
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
@@ -244,15 +233,23 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         const char* p = buffer.get();
         const char* const end = p + held + got;
         std::memset(buffer.get() + held + got, 0, kPadding);
+        // The carried bytes hold no line feed: the search starts at the new ones.
+        const char* search = p + held;
+        if (overlong) {
+            const void* found = std::memchr(search, '\n', static_cast<std::size_t>(end - search));
+            overlong = !found;
+            p = search = found ? static_cast<const char*>(found) + 1 : end;
+        }
         lines.clear();
-        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        while (const void* found =
+                   std::memchr(search, '\n', static_cast<std::size_t>(end - search))) {
             const char* feed = static_cast<const char*>(found);
             lines.emplace_back(p, static_cast<std::size_t>(feed - p));
-            p = feed + 1;
+            p = search = feed + 1;
         }
         held = static_cast<std::size_t>(end - p);
-        const bool last = got < kBlock;
-        if (last && held) lines.emplace_back(p, held);
+        const bool last = got < want;
+        if (last && held && held <= kLongestLine) lines.emplace_back(p, held);
         if (!estimated && !lines.empty()) {
             // Room for the events the file holds at the first block's bytes per line, so that
             // the vector does not grow by copying.
@@ -264,6 +261,14 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         }
         parser.Parse(lines, number, events);
         number += lines.size();
+        if (held > kLongestLine) {
+            ++number;
+            const std::string message = EventsFileReader::TooLongLine(path, number);
+            if (!skip) throw InputError(message);
+            skip(message);
+            held = 0;
+            overlong = !last;
+        }
         if (last) {
             parser.Finish(events);
             if (stop) *stop = {total, number};
@@ -277,6 +282,11 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
 
 std::string EventsFileReader::DisplayName(const std::string& path) {
     return path == "-" ? std::string("<stdin>") : path;
+}
+
+std::string EventsFileReader::TooLongLine(const std::string& path, std::size_t number) {
+    return DisplayName(path) + ":" + std::to_string(number) + ": line longer than " +
+           std::to_string(kLongestLine) + " bytes";
 }
 
 std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& path,
@@ -312,7 +322,7 @@ std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Po
 
 host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end,
                                              const SkipLine& skip) {
-    if (path == "-") return ReadStream(std::cin, path, skip);
+    if (path == "-") return ReadFile(stdin, path, end, skip);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         throw InputError(path + ": cannot read the events file: it is a directory");

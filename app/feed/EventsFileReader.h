@@ -50,6 +50,12 @@ public:
                                       const std::function<void(const InputError&)>& skip);
     // How messages name the file.
     static std::string DisplayName(const std::string& path);
+
+    // The longest line read, its line feed not counted. A longer one is a malformed line, named
+    // as "events.jsonl:3: line longer than 67108864 bytes", and is never held whole.
+    static constexpr std::size_t kLongestLine = std::size_t{64} << 20;
+    // The message for line number of path when it is longer than kLongestLine.
+    static std::string TooLongLine(const std::string& path, std::size_t number);
 };
 
 }  // namespace app

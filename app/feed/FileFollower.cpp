@@ -17,6 +17,8 @@ constexpr std::size_t kRemembered = 256;
 constexpr std::size_t kBlock = std::size_t{8} << 20;
 // The most room the held line keeps between reads.
 constexpr std::size_t kKeptRoom = std::size_t{64} << 10;
+// A stream is read in pieces of this size, as much as a pipe holds.
+constexpr std::size_t kStreamChunk = std::size_t{64} << 10;
 
 void Remember(std::string& lastRead, std::string_view read) {
     if (read.size() >= kRemembered) {
@@ -31,7 +33,39 @@ void Remember(std::string& lastRead, std::string_view read) {
 
 FileFollower::FileFollower(std::string followed, EventsFileReader::Position from)
     : path(std::move(followed)), watch(path) {
-    Open(from);
+    if (path == "-" || follow::KindOf(path) == follow::FileKind::kFifo) {
+        OpenStream();
+    } else {
+        Open(from);
+    }
+}
+
+void FileFollower::CheckFollowable(const std::string& path) {
+    if (path == "-") return;
+    switch (follow::KindOf(path)) {
+        case follow::FileKind::kDirectory:
+            throw InputError(path + ": cannot read the events file: it is a directory");
+        case follow::FileKind::kOther:
+            throw InputError(path +
+                             ": cannot follow the events file: it is a device or a socket (files, "
+                             "FIFOs and standard input can be followed)");
+        default:
+            return;
+    }
+}
+
+bool FileFollower::ArrivesAsStream(const std::string& path) {
+    if (path == "-") return !follow::StandardInputIsRegularFile();
+    return follow::KindOf(path) == follow::FileKind::kFifo;
+}
+
+void FileFollower::OpenStream() {
+    stream.emplace(path);
+    if (stream->Ended() && !stream->Failure().empty()) {
+        throw InputError(EventsFileReader::DisplayName(path) +
+                         ": cannot read the events file: " + stream->Failure());
+    }
+    current = Source();
 }
 
 void FileFollower::Open(EventsFileReader::Position from) {
@@ -51,10 +85,15 @@ void FileFollower::Open(EventsFileReader::Position from) {
 }
 
 std::optional<int> FileFollower::ChangeDescriptor() const {
+    if (stream) return stream->Descriptor();
     return watch.Descriptor();
 }
 
 std::optional<FileFollower::Clock::time_point> FileFollower::NextPoll() const {
+    if (stream) {
+        if (stream->Ended() || stream->Descriptor()) return std::nullopt;
+        return lastPoll + kStreamPollInterval;
+    }
     std::optional<Clock::time_point> due;
     if (old) due = std::min(oldHeard + kQuiet, oldSince + kLongestDrain);
     if (!watch.Serves())
@@ -64,7 +103,7 @@ std::optional<FileFollower::Clock::time_point> FileFollower::NextPoll() const {
 
 bool FileFollower::PollDue(Clock::time_point now) const {
     const auto due = NextPoll();
-    return (due && now >= *due) || watch.Pending();
+    return (due && now >= *due) || (stream ? stream->Ready() : watch.Pending());
 }
 
 void FileFollower::WaitUntilDue(std::chrono::milliseconds longest) const {
@@ -72,13 +111,22 @@ void FileFollower::WaitUntilDue(std::chrono::milliseconds longest) const {
         const auto until = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
         longest = std::min(longest, until);
     }
-    if (longest.count() > 0) watch.Wait(longest);
+    if (longest.count() <= 0) return;
+    if (stream) {
+        stream->Wait(longest);
+    } else {
+        watch.Wait(longest);
+    }
 }
 
 FileFollower::Appended FileFollower::Poll() {
     Appended appended;
     const Clock::time_point now = Clock::now();
     lastPoll = now;
+    if (stream) {
+        ReadStream(appended);
+        return appended;
+    }
     watch.TakeChanges();
     watch.Retry();
 
@@ -100,6 +148,15 @@ FileFollower::Appended FileFollower::Poll() {
         if (old && named->known && old->identity == *named) {
             current = std::move(old);
             old.reset();
+        } else if (follow::KindOf(path) == follow::FileKind::kFifo) {
+            // A FIFO made under the name is read as it arrives from now on.
+            if (old) {
+                Finish(*old, appended);
+                old.reset();
+            }
+            OpenStream();
+            ReadStream(appended);
+            return appended;
         } else {
             Open({});
         }
@@ -121,6 +178,7 @@ FileFollower::Appended FileFollower::Poll() {
         source.position = {};
         source.partial.clear();
         source.lastRead.clear();
+        source.overlong = false;
     }
     Read(source, appended);
     return appended;
@@ -140,24 +198,28 @@ void FileFollower::Retire(Appended& appended) {
 
 void FileFollower::Finish(Source& source, Appended& appended) {
     Read(source, appended);
-    // Its writer has gone: a last line without its line feed is as whole as it will get.
-    if (!source.partial.empty()) {
-        std::string line = std::exchange(source.partial, std::string());
-        const std::size_t length = line.size();
-        line.resize(length + QuickEventLineParser::kPadding);
-        Take(source, {std::string_view(line.data(), length)}, appended);
-    }
+    TakeUnfinished(source, appended);
     watch.Forget(source.watch);
+}
+
+void FileFollower::TakeUnfinished(Source& source, Appended& appended) {
+    if (source.partial.empty()) return;
+    std::string line = std::exchange(source.partial, std::string());
+    const std::size_t length = line.size();
+    line.resize(length + QuickEventLineParser::kPadding);
+    Take(source, {std::string_view(line.data(), length)}, appended);
 }
 
 bool FileFollower::Read(Source& source, Appended& appended) {
     bool grew = false;
-    std::vector<std::string_view> lines;
     for (std::uint64_t size = source.file.Size(); source.position.offset < size;) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(size - source.position.offset, kBlock));
         std::string& text = source.partial;
         const std::size_t held = text.size();
+        // A line one byte past the longest is refused: it needs no more room than that.
+        const std::size_t room =
+            source.overlong ? kBlock : std::min(kBlock, EventsFileReader::kLongestLine + 1 - held);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - source.position.offset, room));
         // The parser reads a little past each line: the block is followed by padding.
         text.resize(held + want + QuickEventLineParser::kPadding);
         const std::size_t got =
@@ -170,22 +232,81 @@ bool FileFollower::Read(Source& source, Appended& appended) {
         grew = true;
         source.position.offset += got;
         Remember(source.lastRead, std::string_view(text).substr(held, got));
-        lines.clear();
-        std::size_t start = 0;
-        for (const char* feed; (feed = static_cast<const char*>(
-                                    std::memchr(text.data() + start, '\n', held + got - start)));) {
-            const auto end = static_cast<std::size_t>(feed - text.data());
-            lines.emplace_back(text.data() + start, end - start);
-            start = end + 1;
-        }
-        Take(source, lines, appended);
-        text.resize(held + got);
-        text.erase(0, start);
+        TakeRead(source, held, got, appended);
     }
     // A large file's first read leaves a block's room behind; a followed file then grows by
-    // lines, which need little.
-    if (source.partial.capacity() > kKeptRoom) source.partial.shrink_to_fit();
+    // lines, which need little. A long line still arriving keeps its room.
+    if (source.partial.capacity() > kKeptRoom && source.partial.size() < kKeptRoom)
+        source.partial.shrink_to_fit();
     return grew;
+}
+
+void FileFollower::ReadStream(Appended& appended) {
+    if (stream->Ended()) return;
+    Source& source = *current;
+    // A writer faster than the program is read a block at a time, so that the loop around
+    // answers in between; what is left keeps the stream ready.
+    for (std::size_t taken = 0; taken < kBlock;) {
+        std::string& text = source.partial;
+        const std::size_t held = text.size();
+        const std::size_t want =
+            source.overlong ? kStreamChunk
+                            : std::min(kStreamChunk, EventsFileReader::kLongestLine + 1 - held);
+        text.resize(held + want + QuickEventLineParser::kPadding);
+        const std::size_t got = stream->ReadSome(text.data() + held, want);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(held + got), text.end(), '\0');
+        if (got == 0) {
+            text.resize(held);
+            break;
+        }
+        taken += got;
+        source.position.offset += got;
+        TakeRead(source, held, got, appended);
+    }
+    if (stream->Ended()) {
+        if (!stream->Failure().empty()) {
+            appended.errors.push_back(
+                EventsFileReader::DisplayName(path) + ": read error after line " +
+                std::to_string(source.position.lines) + ": " + stream->Failure());
+        }
+        TakeUnfinished(source, appended);
+    }
+    if (source.partial.capacity() > kKeptRoom && source.partial.size() < kKeptRoom)
+        source.partial.shrink_to_fit();
+}
+
+void FileFollower::TakeRead(Source& source, std::size_t held, std::size_t got, Appended& appended) {
+    std::string& text = source.partial;
+    const std::size_t end = held + got;
+    std::size_t start = 0;
+    // The held bytes hold no line feed: the search starts at those that came.
+    std::size_t search = held;
+    if (source.overlong) {
+        const void* feed = std::memchr(text.data() + search, '\n', end - search);
+        if (!feed) {
+            text.clear();
+            return;
+        }
+        start = search = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+        source.overlong = false;
+    }
+    std::vector<std::string_view> lines;
+    for (const char* feed; (feed = static_cast<const char*>(
+                                std::memchr(text.data() + search, '\n', end - search)));) {
+        const auto at = static_cast<std::size_t>(feed - text.data());
+        lines.emplace_back(text.data() + start, at - start);
+        start = search = at + 1;
+    }
+    Take(source, lines, appended);
+    text.resize(end);
+    text.erase(0, start);
+    if (text.size() > EventsFileReader::kLongestLine) {
+        ++source.position.lines;
+        appended.errors.push_back(EventsFileReader::TooLongLine(path, source.position.lines));
+        ++skipped;
+        text.clear();
+        source.overlong = true;
+    }
 }
 
 void FileFollower::Take(Source& source, const std::vector<std::string_view>& lines,

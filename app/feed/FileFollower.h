@@ -20,7 +20,11 @@ namespace app {
 // renamed, removed or replaced), the new file is read from its start at once, while the old one
 // is still read until it has been quiet for kQuiet (at most kLongestDrain), so that what a
 // logger writes before it reopens its file is not lost. While no file has the name, the
-// follower waits for one.
+// follower waits for one. Standard input ("-") and a FIFO are read as they arrive instead: a
+// FIFO's writers may come and go, one after another, while standard input ends with its end
+// (its last line then needs no line feed). A line longer than EventsFileReader::kLongestLine
+// is named and skipped once it has grown past that length, and the rest of it is passed over
+// up to its line feed.
 class FileFollower {
 public:
     struct Appended {
@@ -34,6 +38,13 @@ public:
     FileFollower(std::string path, EventsFileReader::Position from = {});
 
     Appended Poll();
+
+    // Throws InputError when path cannot be followed: a directory, a device or a socket (only
+    // files, FIFOs and standard input can be).
+    static void CheckFollowable(const std::string& path);
+    // Whether path is read as it arrives rather than as a file: standard input, unless it is
+    // redirected from a file, and a FIFO.
+    static bool ArrivesAsStream(const std::string& path);
 
     // How the loop waits for the file. ChangeDescriptor, where the system notifies changes, is a
     // descriptor that becomes readable when the file may have changed: the loop calls Poll then.
@@ -50,6 +61,8 @@ public:
 
     // Whether no file has the name yet.
     bool Waiting() const noexcept { return !current; }
+    // Whether nothing more can come: standard input has ended.
+    bool Ended() const noexcept { return stream && stream->Ended(); }
     // The malformed lines skipped so far.
     std::size_t SkippedLines() const noexcept { return skipped; }
 
@@ -59,6 +72,8 @@ public:
     static constexpr std::chrono::milliseconds kQuiet{1000};
     // ...or this long at most, for a writer that never stops.
     static constexpr std::chrono::milliseconds kLongestDrain{10000};
+    // A stream without change notification is polled this often: a pipe costs little to ask.
+    static constexpr std::chrono::milliseconds kStreamPollInterval{100};
 
 private:
     // One file being read: the one with the name, or the one that had it.
@@ -69,17 +84,26 @@ private:
         std::string partial;   // the start of a line whose line feed has not arrived
         std::string lastRead;  // the bytes just before position.offset, as they were read
         int watch = -1;
+        bool overlong = false;  // the rest of a line too long to read is being passed over
     };
 
     void Open(EventsFileReader::Position from);
+    void OpenStream();
     void Retire(Appended& appended);
     void Finish(Source& source, Appended& appended);
     bool Read(Source& source, Appended& appended);
+    void ReadStream(Appended& appended);
+    // Takes the got bytes just read into source.partial after its held ones (and followed by
+    // the parser's padding): the lines they end, and a line grown past the longest.
+    void TakeRead(Source& source, std::size_t held, std::size_t got, Appended& appended);
+    // A last line whose writer has gone, without its line feed: as whole as it will get.
+    void TakeUnfinished(Source& source, Appended& appended);
     // Takes lines of source, each followed in memory by the parser's padding.
     void Take(Source& source, const std::vector<std::string_view>& lines, Appended& appended);
 
     std::string path;
     follow::ChangeWatch watch;
+    std::optional<follow::InputStream> stream;  // standard input or a FIFO, read as it arrives
     std::optional<Source> current;
     std::optional<Source> old;
     Clock::time_point oldSince{};  // when the old file stopped having the name

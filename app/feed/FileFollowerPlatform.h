@@ -22,6 +22,13 @@ struct FileIdentity {
 // The identity of the file that has the name now; none while no file has it.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// What has a name now, as far as following it goes. kOther is what cannot be followed: a
+// device, a socket (or, on Windows, anything but a file on a disk).
+enum class FileKind { kMissing, kRegular, kDirectory, kFifo, kOther };
+FileKind KindOf(const std::string& path);
+// Whether standard input is a regular file (redirected from one).
+bool StandardInputIsRegularFile();
+
 // A followed file held open, so that it can still be read after it was renamed, replaced or
 // removed. It is opened sharing reading, writing and deletion, so that a logger can go on
 // writing it and rotate it.
@@ -49,6 +56,39 @@ public:
 private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t handle = kClosed;
+};
+
+// A stream read as it arrives, never waiting for it: standard input ("-"), or a FIFO. A FIFO is
+// opened without waiting for a writer, and held open for writing too, so that a writer that
+// closes it leaves it open for the next one instead of ending it; standard input ends when it
+// does.
+class InputStream {
+public:
+    explicit InputStream(const std::string& path);
+    InputStream(InputStream&& other) noexcept;
+    InputStream& operator=(InputStream&& other) noexcept;
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+    ~InputStream();
+
+    // Reads at most size bytes of what has arrived, without waiting: how many came, 0 when
+    // nothing has (or the stream has ended).
+    std::size_t ReadSome(char* into, std::size_t size);
+    // Whether something waits to be read, or the end.
+    bool Ready() const;
+    // Whether nothing more can come: the end was read, or a read failed.
+    bool Ended() const noexcept;
+    // Why the stream could not be opened or read ("Permission denied"); empty when it could.
+    const std::string& Failure() const noexcept;
+    // Readable when something has arrived; none once the stream has ended, or where nothing
+    // notifies (the follower polls).
+    std::optional<int> Descriptor() const;
+    // Waits until something arrives or the time has passed (or a signal comes).
+    void Wait(std::chrono::milliseconds longest) const;
+
+private:
+    struct Impl;
+    Impl* impl;
 };
 
 // The system's change notification for one followed name: its folder is watched, so that the

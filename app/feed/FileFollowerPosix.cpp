@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -33,6 +34,119 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return ToIdentity(info);
+}
+
+FileKind KindOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return FileKind::kMissing;
+    if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+    if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
+    if (S_ISFIFO(info.st_mode)) return FileKind::kFifo;
+    return FileKind::kOther;
+}
+
+bool StandardInputIsRegularFile() {
+    struct stat info {};
+    return ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+struct InputStream::Impl {
+    int descriptor = -1;
+    bool owned = false;  // a FIFO's; standard input is the process's
+    int keepOpen = -1;  // the FIFO held open for writing, so that its writers' ends are not its own
+    bool ended = false;
+    std::string failure;
+
+    void End(std::string why = {}) {
+        ended = true;
+        failure = std::move(why);
+    }
+    // Whether the descriptor has something to read (or its end) now.
+    bool Readable() const {
+        if (ended) return false;
+        struct pollfd ready {
+            descriptor, POLLIN, 0
+        };
+        int n = 0;
+        while ((n = ::poll(&ready, 1, 0)) < 0 && errno == EINTR) {
+        }
+        return n > 0;
+    }
+};
+
+InputStream::InputStream(const std::string& path) : impl(new Impl) {
+    if (path == "-") {
+        impl->descriptor = STDIN_FILENO;
+        return;
+    }
+    // Opened without waiting for a writer; a reader there, the writing end opens at once too.
+    impl->descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (impl->descriptor < 0) {
+        impl->End(std::strerror(errno));
+        return;
+    }
+    impl->owned = true;
+    impl->keepOpen = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+InputStream::InputStream(InputStream&& other) noexcept : impl(std::exchange(other.impl, nullptr)) {}
+
+InputStream& InputStream::operator=(InputStream&& other) noexcept {
+    if (this != &other) std::swap(impl, other.impl);
+    return *this;
+}
+
+InputStream::~InputStream() {
+    if (!impl) return;
+    if (impl->owned) ::close(impl->descriptor);
+    if (impl->keepOpen >= 0) ::close(impl->keepOpen);
+    delete impl;
+}
+
+std::size_t InputStream::ReadSome(char* into, std::size_t size) {
+    // Read only once poll says so: standard input is not made non-blocking, as that would
+    // change it for the processes that share it.
+    while (impl->Readable()) {
+        const ssize_t n = ::read(impl->descriptor, into, size);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n == 0) {
+            impl->End();
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return 0;
+        } else if (errno != EINTR) {
+            impl->End(std::strerror(errno));
+        }
+    }
+    return 0;
+}
+
+bool InputStream::Ready() const {
+    return impl->Readable();
+}
+
+bool InputStream::Ended() const noexcept {
+    return impl->ended;
+}
+
+const std::string& InputStream::Failure() const noexcept {
+    return impl->failure;
+}
+
+std::optional<int> InputStream::Descriptor() const {
+    if (impl->ended) return std::nullopt;
+    return impl->descriptor;
+}
+
+void InputStream::Wait(std::chrono::milliseconds longest) const {
+    const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(longest.count(), 0));
+    if (impl->ended) {
+        std::this_thread::sleep_for(longest);
+        return;
+    }
+    struct pollfd ready {
+        impl->descriptor, POLLIN, 0
+    };
+    ::poll(&ready, 1, ms);
 }
 
 OpenFile::OpenFile(const std::string& path) {

@@ -46,6 +46,10 @@ public:
     // The followed file's malformed lines skipped so far.
     std::size_t SkippedLines() const noexcept;
 
+    // Whether nothing more can come: the followed standard input has ended and no plug-ins
+    // report.
+    bool InputEnded() const noexcept { return !plugins && follower && follower->Ended(); }
+
     PacedPump& Pump() noexcept { return pump; }
     bool IsLive() const noexcept { return plugins != nullptr; }
 

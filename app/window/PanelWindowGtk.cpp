@@ -335,6 +335,9 @@ gboolean PanelWindow::Impl::OnFileChanged(gint, GIOCondition, gpointer self) {
     if (!impl->area) return G_SOURCE_CONTINUE;
     if (impl->live.Tick()) gtk_widget_queue_draw(impl->area);
     impl->UpdateTitle();
+    // Standard input that has ended has no descriptor left to watch: its end would wake the
+    // loop for ever.
+    impl->WatchFile();
     impl->Reschedule();
     return G_SOURCE_CONTINUE;
 }

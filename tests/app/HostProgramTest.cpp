@@ -209,6 +209,40 @@ TEST_F(HostProgramTest, StandardInputEscapesAndEventsWithoutTime) {
     EXPECT_EQ(dump["list"]["rows"][1]["cells"][2][0]["text"], "\xF0\x9F\x98\x80 \xC3\xA9/\t");
 }
 
+// Times as loggers write them, in UTC or with an offset, are shown in the program's time zone;
+// a time without a zone is already local and stays as written.
+TEST_F(HostProgramTest, TimesWithAZoneAreShownInLocalTime) {
+    const std::string events =
+        R"({"type": 1, "time": "2024-01-01T00:00:00Z", "text": "utc"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00.5+02:00", "text": "east"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00-0530", "text": "west"})"
+        "\n"
+        R"({"type": 1, "time": "2024-01-01T00:00:00", "text": "local"})"
+        "\n";
+    struct Case {
+        std::string zone;  // as TZ gives it: hours west of UTC
+        std::vector<std::string> times;
+    };
+    const Case cases[] = {
+        {"UTC0",
+         {"01/01/24 00:00:00", "12/31/23 22:00:00", "01/01/24 05:30:00", "01/01/24 00:00:00"}},
+        {"ABC-3",
+         {"01/01/24 03:00:00", "01/01/24 01:00:00", "01/01/24 08:30:00", "01/01/24 00:00:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const RunResult run = Host({"--events", "-", "--dump"}, events, "LC_ALL=C TZ=" + c.zone);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json rows = json::parse(run.out)["list"]["rows"];
+        ASSERT_EQ(rows.size(), c.times.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]["cells"][1][0]["text"], c.times[i]) << rows[i]["cells"][2][0]["text"];
+        }
+    }
+}
+
 // Files as editors save them: a byte-order mark, CRLF line ends, blank lines; U+FEFF inside a
 // string is text.
 TEST_F(HostProgramTest, ByteOrderMarkCrlfAndBlankLinesAreRead) {
@@ -517,6 +551,13 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01 10:00:00\"}\n",
          {},
          "e.jsonl:1:26: field \"time\""},
+        // A zone is Z or an offset of hours and minutes, nothing else.
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01T10:00:00+2:00\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
+        {"{\"type\": 1, \"text\": \"x\", \"time\": \"2024-01-01T10:00:00 Z\"}\n",
+         {},
+         "e.jsonl:1:26: field \"time\" is not an ISO 8601 local time"},
         {"{\"type\": 1}\n", {}, "e.jsonl:1: missing field \"text\""},
         {"[1, 2]\n", {}, "e.jsonl:1:1: expected a JSON object"},
         {"{\"type\": 1, \"text\": \"x\", \"n\": 1e400}\n",
@@ -867,4 +908,59 @@ TEST_F(HostProgramTest, SkippingBadLinesReadsTheGoodOnes) {
         EXPECT_EQ(run.status, 2) << events;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// A line past the longest is a bad line like any other, from a file or standard input: it fails
+// a strict read with one line naming it and is skipped where bad lines are; an input with no
+// line feed at all ends so too, however endless it is.
+TEST_F(HostProgramTest, ALineLongerThanTheLongestIsABadLine) {
+    constexpr std::size_t kLongest = std::size_t{64} << 20;
+    const std::string good = R"({"type": 1, "text": "fine"})"
+                             "\n";
+    const std::string content =
+        good + "{\"type\": 1, \"text\": \"" + std::string(kLongest, 'x') + "\"}\n" + good;
+    const fs::path path = Write("long.jsonl", content);
+    const std::string problem = ": line longer than 67108864 bytes";
+    for (const std::string& source : {path.string(), std::string("-")}) {
+        SCOPED_TRACE(source);
+        const std::string name = source == "-" ? "<stdin>" : source;
+        const std::string input = source == "-" ? content : "";
+        const RunResult strict = Host({"--events", source, "--dump"}, input);
+        EXPECT_EQ(strict.status, 2);
+        // Not compared as text: a failure would print the long line.
+        EXPECT_TRUE(strict.out.empty()) << strict.out.size() << " bytes on standard output";
+        EXPECT_EQ(strict.err, "nelvara-host: " + name + ":2" + problem + "\n");
+        const RunResult skipped = Host({"--events", source, "--skip-bad-lines", "--dump"}, input);
+        ASSERT_EQ(skipped.status, 0) << skipped.err;
+        EXPECT_EQ(skipped.err, "nelvara-host: " + name + ":2" + problem + "\n");
+        EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 2u);
+    }
+#ifndef _WIN32
+    const RunResult endless = Host({"--events", "/dev/zero"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "nelvara-host: /dev/zero:1" + problem + "\n");
+    // A device cannot be followed at all.
+    const RunResult followed = Host({"--events", "/dev/zero", "--follow"});
+    EXPECT_EQ(followed.status, 2);
+    EXPECT_EQ(followed.err,
+              "nelvara-host: /dev/zero: cannot follow the events file: it is a device or a socket "
+              "(files, FIFOs and standard input can be followed)\n");
+#endif
+}
+
+// Standard input is followed as it arrives, its bad lines named and skipped; once it has ended
+// (its last line needing no line feed) the run ends too, with every row printed and dumped.
+TEST_F(HostProgramTest, FollowedStandardInputEndsWithItsEnd) {
+    const fs::path dump = dir / "exit.json";
+    const RunResult run = Host({"--events", "-", "--follow", "--dump-on-exit", dump.string()},
+                               R"({"type": 1, "text": "first"})"
+                               "\n{\"type\": 1, \"text\": 5}\n"
+                               R"({"type": 3, "text": "last, no line feed"})");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PlacesNamed(run.err, "<stdin>"), "2:13") << run.err;
+    EXPECT_NE(run.out.find("first"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("last, no line feed"), std::string::npos) << run.out;
+    const json document = json::parse(ReadFile(dump));
+    ASSERT_EQ(document["list"]["rows"].size(), 2u);
+    EXPECT_EQ(document["list"]["rows"][1]["cells"][2][0]["text"], "last, no line feed");
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,12 +52,13 @@ protected:
         return fs::read_symlink("/proc/self/exe").parent_path() / "nelvara-host";
     }
 
-    // Starts the program, its standard output and error into files; environment changes are
-    // NAME=VALUE, or NAME alone to remove it.
-    void Start(std::vector<std::string> arguments,
-               const std::vector<std::string>& environment = {}) {
+    // Starts the program, its standard output and error into files, its standard input from
+    // input when given; environment changes are NAME=VALUE, or NAME alone to remove it.
+    void Start(std::vector<std::string> arguments, const std::vector<std::string>& environment = {},
+               int input = -1) {
         child = ::fork();
         if (child == 0) {
+            if (input >= 0) ::dup2(input, 0);
             // A sanitizer build's leak checker keeps its report of suppressions to itself.
             const char* lsan = std::getenv("LSAN_OPTIONS");
             ::setenv("LSAN_OPTIONS",
@@ -197,6 +199,54 @@ TEST_F(LiveProgramTest, FollowWaitsForTheFileAndKeepsEveryLineOfARotation) {
     ASSERT_EQ(Stop(SIGINT), 0) << Err();
     const json document = json::parse(ReadFile(dump));
     EXPECT_EQ(document["list"]["rows"].size(), 4u) << Out();
+}
+
+// The FIFO a tool writes into, a line at a time with pauses between: each line is a row before
+// the next is written, and when the writer closes the FIFO the next writer is read too.
+TEST_F(LiveProgramTest, FollowReadsAFifoAsItsWritersWrite) {
+    const fs::path fifo = dir / "events.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path dump = dir / "exit.json";
+    Start({"--events", fifo.string(), "--follow", "--dump-on-exit", dump.string()});
+    {
+        std::ofstream writer(fifo);
+        for (const char* text : {"one", "two", "three"}) {
+            writer << R"({"type": 1, "text": ")" << text << "\"}\n" << std::flush;
+            ASSERT_TRUE(Eventually([&] { return Out().find(text) != std::string::npos; }))
+                << text << "\n"
+                << Err();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    std::ofstream(fifo) << R"({"type": 2, "text": "next writer"})"
+                           "\n";
+    ASSERT_TRUE(Eventually([&] { return Out().find("next writer") != std::string::npos; }))
+        << Err();
+    ASSERT_EQ(Stop(SIGINT), 0) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(json::parse(ReadFile(dump))["list"]["rows"].size(), 4u);
+}
+
+// Standard input from a tool still running: its lines are rows as they come, and its end ends
+// the run without a signal.
+TEST_F(LiveProgramTest, FollowedStandardInputShowsLinesWhileTheToolRuns) {
+    int pipe[2];
+    // Not inherited: the program must hold no writing end of its own input.
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    Start({"--events", "-", "--follow"}, {}, pipe[0]);
+    ::close(pipe[0]);
+    const auto write = [&](const std::string& text) {
+        return ::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    ASSERT_TRUE(write(R"({"type": 1, "text": "while running"})"
+                      "\n"));
+    ASSERT_TRUE(Eventually([&] { return Out().find("while running") != std::string::npos; }))
+        << Err();
+    ASSERT_TRUE(write(R"({"type": 3, "text": "at the end"})"
+                      "\n"));
+    ::close(pipe[1]);
+    EXPECT_EQ(Wait(), 0) << Err();
+    EXPECT_NE(Out().find("at the end"), std::string::npos) << Out();
 }
 
 TEST_F(LiveProgramTest, WindowWithoutADisplayFailsAtOnceNamingIt) {

@@ -2,6 +2,9 @@
 // not made it yet.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -10,11 +13,15 @@
 #include <thread>
 
 #include "app/feed/FileFollower.h"
+#include "app/feed/InputError.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr const char* kNoFifos =
+    "Windows has no FIFOs nor /dev/zero: only standard input is read as a stream there";
 
 std::string Line(const std::string& text) {
     return "{\"type\": 1, \"text\": \"" + text + "\"}\n";
@@ -111,6 +118,27 @@ TEST_F(FileFollowerTest, AFileFollowedFromItsStartSkipsBadLinesAndHoldsItsLastOn
     Write("\"}\n");
     EXPECT_EQ(Poll(), "tail");
     EXPECT_EQ(follower->SkippedLines(), 1u);
+}
+
+// A line past the longest is named and skipped as soon as it has grown past it, before its line
+// feed has come, and the rest of it is passed over; the lines after it are read and numbered.
+TEST_F(FileFollowerTest, ALineLongerThanTheLongestIsNamedAndPassedOver) {
+    constexpr std::size_t kLongest = app::EventsFileReader::kLongestLine;
+    LoadAndFollow(Line("loaded"));
+    Write(Line("before") + "{\"type\": 1, \"text\": \"" + std::string(kLongest, 'x'));
+    const std::string tooLong =
+        path.string() + ":3: line longer than " + std::to_string(kLongest) + " bytes";
+    EXPECT_EQ(Poll(), "before | " + tooLong);
+    EXPECT_EQ(follower->SkippedLines(), 1u);
+    Write(std::string(1000, 'x') + "\"}\n" + Line("after"));
+    EXPECT_EQ(Poll(), "after");
+    Write("{\"type\": \"x\", \"text\": \"bad\"}\n");
+    EXPECT_NE(Poll().find(path.string() + ":5:"), std::string::npos);
+    // A line of the longest length itself is read.
+    const std::string text(kLongest - std::string("{\"type\": 1, \"text\": \"\"}").size(), 'y');
+    Write("{\"type\": 1, \"text\": \"" + text + "\"}\n");
+    EXPECT_EQ(Poll(), text);
+    EXPECT_EQ(follower->SkippedLines(), 2u);
 }
 
 TEST_F(FileFollowerTest, TruncationAndRewritesAreReadFromTheStart) {
@@ -216,6 +244,7 @@ TEST_F(FileFollowerTest, ChangesAreNotifiedAndAnIdleFileIsNotPolled) {
     EXPECT_TRUE(follower->PollDue(now));
     EXPECT_EQ(Poll(), "created");
 }
+
 #else
 // Nothing notifies here: the file is polled once a second.
 TEST_F(FileFollowerTest, WithoutNotificationTheFileIsPolledOnceASecond) {
@@ -230,5 +259,61 @@ TEST_F(FileFollowerTest, WithoutNotificationTheFileIsPolledOnceASecond) {
     EXPECT_TRUE(follower->PollDue(polled + 1s));
 }
 #endif
+
+// A FIFO is read as its writers write, line by line, with no end of its own: when one writer
+// closes it the next may come, and a line left unfinished waits for its line feed.
+TEST_F(FileFollowerTest, AFifoIsReadAsItArrivesFromOneWriterAfterAnother) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFifos;
+#else
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(app::FileFollower::ArrivesAsStream(path.string()));
+    // Opened with no writer yet: the follower does not wait for one.
+    follower.emplace(path.string());
+    EXPECT_FALSE(follower->Waiting());
+    ASSERT_TRUE(follower->ChangeDescriptor());
+    EXPECT_FALSE(follower->NextPoll());
+    EXPECT_FALSE(follower->PollDue(app::FileFollower::Clock::now()));
+    EXPECT_EQ(Poll(), "");
+
+    std::thread writer([this] {
+        std::ofstream fifo(path, std::ios::binary);
+        for (const char* text : {"one", "two", "three"}) {
+            fifo << Line(text) << std::flush;
+            std::this_thread::sleep_for(150ms);
+        }
+        fifo << "{\"type\": 2, \"text\": \"unfin" << std::flush;
+    });
+    std::string seen;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (seen != "one two three" && std::chrono::steady_clock::now() < until) {
+        follower->WaitUntilDue(100ms);
+        if (!follower->PollDue(app::FileFollower::Clock::now())) continue;
+        const std::string got = Poll();
+        if (!got.empty()) seen += (seen.empty() ? "" : " ") + got;
+    }
+    writer.join();
+    EXPECT_EQ(seen, "one two three");
+    EXPECT_EQ(Poll(), "");
+    // The first writer has gone: the FIFO neither ends nor stays due, and the next one is read.
+    EXPECT_FALSE(follower->Ended());
+    EXPECT_FALSE(follower->PollDue(app::FileFollower::Clock::now()));
+    WriteTo(path, "ished\"}\n" + Line("second writer"));
+    EXPECT_TRUE(follower->PollDue(app::FileFollower::Clock::now()));
+    EXPECT_EQ(Poll(), "unfinished second writer");
+#endif
+}
+
+// A device cannot be followed; a directory is named as such.
+TEST_F(FileFollowerTest, WhatCannotBeFollowedIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoFifos;
+#else
+    EXPECT_THROW(app::FileFollower::CheckFollowable("/dev/zero"), app::InputError);
+    EXPECT_THROW(app::FileFollower::CheckFollowable(dir.string()), app::InputError);
+    EXPECT_NO_THROW(app::FileFollower::CheckFollowable(path.string()));
+    EXPECT_NO_THROW(app::FileFollower::CheckFollowable("-"));
+#endif
+}
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST(QuickEventLineParserTest, ReadsTheCommonLinesAsTheCarefulParserDoes) {
         "{\"type\": 2, \"text\": \"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\"}",
         R"({"type": 0, "time": "not-a-date-time", "text": ""})",
         R"({"type": 7, "time": "+infinity", "text": "x", "details": ""})",
+        R"({"type": 1, "time": "2024-01-01T00:00:00Z", "text": "utc"})",
+        R"({"type": 1, "time": "2024-06-01T12:00:00.25+02:00", "text": "east"})",
+        R"({"type": 1, "time": "2024-06-01T12:00:00-0530", "text": "west"})",
     };
     for (const char* line : lines) EXPECT_TRUE(AnswersAlike(line)) << "not read quickly: " << line;
 }

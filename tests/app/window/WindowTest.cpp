@@ -259,8 +259,9 @@ protected:
         return json::parse(Output(command + " --dump"));
     }
 
-    // Starts the program in its window and waits until its first paint is on the screen.
-    void Start(std::vector<std::string> arguments) {
+    // Starts the program in its window, its standard input from input when given, and waits
+    // until its first paint is on the screen.
+    void Start(std::vector<std::string> arguments, int input = -1) {
         // A run before this one in the same test left its paints in the file.
         paintedSeen = 0;
         fs::remove(dir / "err.txt");
@@ -273,6 +274,7 @@ protected:
             const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (input >= 0) ::dup2(input, 0);
             std::vector<std::string> command = Command();
             command.insert(command.end(), arguments.begin(), arguments.end());
             std::vector<char*> argv;
@@ -937,6 +939,36 @@ TEST_F(WindowTest, QuittingWithABoxOpenClosesTheBoxThenTheProgram) {
         EXPECT_EQ(dump["messageBoxes"][0]["text"], "event 2\ndetails of 2");
         EXPECT_EQ(dump["list"]["rows"].size(), 4u);
     }
+}
+
+// Standard input from a tool still running: the window opens at once on what has come, and
+// each line is a row as it arrives (a bad one named and counted in the title); the window
+// stays once the input has ended.
+TEST_F(WindowTest, StandardInputOpensTheWindowAtOnceAndAddsRowsAsTheyCome) {
+    int pipe[2];
+    // Not inherited: the program must hold no writing end of its own input.
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const auto write = [&](const std::string& text) {
+        return ::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    ASSERT_TRUE(write(Events(2)));
+    Start({"--events", "-"}, pipe[0]);
+    ::close(pipe[0]);
+    EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 2 events$").empty(); }))
+        << Title();
+    ASSERT_TRUE(write(R"({"type": 3, "text": "while the tool runs"})"
+                      "\n{\"type\": \"loud\", \"text\": \"x\"}\n"));
+    EXPECT_TRUE(Eventually([&] {
+        return !Windows("^Events \u2014 3 events \\(1 line skipped\\)$").empty();
+    })) << Title();
+    EXPECT_NE(Err().find("nelvara-host: <stdin>:4:"), std::string::npos) << Err();
+    ::close(pipe[1]);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Windows("^Events").empty());
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    ASSERT_EQ(dump["list"]["rows"].size(), 3u);
+    EXPECT_EQ(dump["list"]["rows"][2]["cells"][2][0]["text"], "while the tool runs");
 }
 
 // A log with a damaged line still opens: every good event is shown, the bad line is named as a

@@ -20,6 +20,9 @@ public:
     // it cannot. Where the platform has file modes, the new file takes those of modeOf, when
     // that is an existing file.
     static std::FILE* CreateNew(const std::string& path, const std::string& modeOf);
+    // Whether path, an existing device, pipe or file, may be opened for writing; false with
+    // errno set when not. Nothing is opened.
+    static bool CanWrite(const std::string& path);
     // Puts from in the place of to, at once; false with errno set when it cannot.
     static bool Replace(const std::string& from, const std::string& to);
 };

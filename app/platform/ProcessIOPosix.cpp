@@ -32,6 +32,10 @@ std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string& mode
     return file;
 }
 
+bool ProcessIO::CanWrite(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -32,6 +32,10 @@ std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string&) {
     return file;
 }
 
+bool ProcessIO::CanWrite(const std::string& path) {
+    return _waccess(host::WideFromUTF8(path).c_str(), 2) == 0;
+}
+
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {
     if (MoveFileExW(host::WideFromUTF8(from).c_str(), host::WideFromUTF8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

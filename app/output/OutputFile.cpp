@@ -131,7 +131,7 @@ void OutputFile::Flush() {
 }
 
 bool OutputFile::ReaderWentAway(int reason) const noexcept {
-    if (!IsStandardOutput(path) || reason != EPIPE) return false;
+    if (!IsStandardOutput(path) || !ProcessIO::IsBrokenPipe(reason)) return false;
     readerGone = true;
     return true;
 }
@@ -143,10 +143,13 @@ void OutputFile::Commit() {
     errno = 0;
     const bool flushed = std::fflush(closing) == 0 && !std::ferror(closing);
     const int flushError = errno ? errno : EIO;
+    // Asked before the close, which may change the system's last error.
+    const bool gone =
+        IsStandardOutput(path) && (readerGone || (!flushed && ReaderWentAway(flushError)));
     errno = 0;
     const bool closed = std::fclose(closing) == 0;
     const int closeError = errno ? errno : EIO;
-    if (IsStandardOutput(path) && (readerGone || (!flushed && ReaderWentAway(flushError)))) {
+    if (gone) {
         committed = true;
         return;
     }

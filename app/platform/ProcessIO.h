@@ -11,6 +11,9 @@ class ProcessIO {
 public:
     // A write to a closed pipe fails with an error, instead of ending the process.
     static void IgnoreBrokenPipe();
+    // Whether a write to standard output that failed just now, with errno error, failed because
+    // its pipe's reader has gone away; asked before any other call of the system's.
+    static bool IsBrokenPipe(int error) noexcept;
     // Standard output carries bytes as they are (a PNG), with no line-end translation.
     static void UseBinaryStandardOutput();
     // Opens path, an existing device, pipe or file, for writing in binary as it is; null with

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -11,6 +12,10 @@ namespace app {
 
 void ProcessIO::IgnoreBrokenPipe() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool ProcessIO::IsBrokenPipe(int error) noexcept {
+    return error == EPIPE;
 }
 
 void ProcessIO::UseBinaryStandardOutput() {}

@@ -70,24 +70,30 @@ extern "C" void RequestStop(int) {
     if (app::LoopWaiter* waiter = stopWaiter.load()) waiter->Wake();
 }
 
-// The open panel without a window: the live session's loop until a stop signal, printing each
-// new row when following. Between turns it sleeps until the session has something due, the
-// followed file changes or a plug-in posts to the host's queue.
-void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows) {
+// The open panel without a window: the live session's loop until a stop signal, or until the
+// reader of standard output goes away when the rows (printRows, when following) or the trace
+// go there. Between turns it sleeps until the session has something due, the followed file
+// changes or a plug-in posts to the host's queue.
+void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows,
+                 bool writesStandardOutput) {
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
     const auto print = [&](std::string_view part) {
         out.Write(part);
-        std::fflush(stdout);
+        out.Flush();
     };
     if (printRows) printed = app::TablePrinter::PrintRows(session, 0, print);
     app::LoopWaiter waiter;
+    if (writesStandardOutput) waiter.WatchStandardOutput();
     stopWaiter = &waiter;
     host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
-    while (!stopRequested) {
+    const auto stopping = [&waiter] {
+        return stopRequested || app::OutputFile::ReaderGone() || waiter.StandardOutputGone();
+    };
+    while (!stopping()) {
         if (live.Tick() && printRows)
             printed = app::TablePrinter::PrintRows(session, printed, print);
-        if (stopRequested) break;
+        if (stopping()) break;
         // Followed standard input that has ended brings nothing more: its last rows are shown
         // and the run ends as a read of it would.
         if (live.InputEnded()) {
@@ -230,7 +236,7 @@ std::string KeepOpen(app::HostSession& session, const app::Options& options,
     if (options.window) {
         windowLost = app::window::PanelWindow(session, live, opening.skippedLines).Run();
     } else {
-        RunHeadless(session, live, options.follow);
+        RunHeadless(session, live, options.follow, options.follow || options.tracePath == "-");
     }
     // The plug-ins stop and what they reported is delivered before anything is written.
     live.Finish();
@@ -264,7 +270,21 @@ void WriteOutputs(app::HostSession& session, const app::Options& options, bool t
     }
 }
 
+// Every output file is checked before the run, which may be long, so that a result is never
+// lost at its end for want of a folder.
+void CheckOutputs(const app::Options& options) {
+    if (!options.pngPath.empty()) app::OutputFile::Check(options.pngPath, "the PNG");
+    if (!options.tracePath.empty()) app::OutputFile::Check(options.tracePath, "the trace");
+    if (!options.dumpOnExitPath.empty()) {
+        app::OutputFile::Check(options.dumpOnExitPath, "the exit dump");
+    }
+}
+
 int Run(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        std::fputs(app::Options::Usage().c_str(), stderr);
+        return kUsageError;
+    }
     // Everything the user gave is read and checked before the module is loaded, so that bad
     // input leaves no half-made output behind.
     const app::Options options = app::Options::Parse(arguments);
@@ -274,6 +294,7 @@ int Run(const std::vector<std::string>& arguments) {
         out.Commit();
         return kSuccess;
     }
+    CheckOutputs(options);
     PrepareSurroundings(options);
     OpeningEvents opening = ReadEvents(options);
     const float scale = SetUpHost(options);

@@ -226,6 +226,16 @@ main() {
     echo "passed in $(seconds "$start")"
   done
 
+  # The first command shows its build in one line, then the table.
+  if ! grep -qE '^ +Type +Time +Event$' "$work/command-0.log"; then
+    report_failure "$first printed no table" 0 "$work/command-0.log"
+    exit 1
+  fi
+  if grep -qE '^\[[0-9]+/[0-9]+\] ' "$work/command-0.log"; then
+    report_failure "$first printed its build log though the build passed" 0 "$work/command-0.log"
+    exit 1
+  fi
+
   png=$root$tree/events-panel.png
   if [[ ! -s $png ]] || [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
     fail "failed: no PNG at events-panel.png after \"${commands[*]}\""

@@ -9,10 +9,22 @@ cd "$(dirname "$0")/.."
 # The build uses CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else one a core.
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs" --target nelvara-host
+# The build says one line; its log is shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/nelvara-build.XXXXXX")
+trap 'rm -f "$log"' EXIT
+printf 'building nelvara-host... ' >&2
+start=$SECONDS
+if ! { cmake --preset default && cmake --build --preset default -j "$jobs" --target nelvara-host; } \
+  >"$log" 2>&1; then
+  echo "failed:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+echo "done in $((SECONDS - start)) s" >&2
 if [[ "${1:-}" == "--window" ]]; then
   shift
+  trap - EXIT
+  rm -f "$log"
   exec ./build/default/bin/nelvara-host --window --events data/sample-events.jsonl --edition 13 \
     --live 20 "$@"
 fi

@@ -7,33 +7,57 @@
 
 namespace app {
 
-bool ParseInteger(const std::string& text, long long min, long long max, long long& value) {
+ParsedInteger ParseInteger(const std::string& text, long long min, long long max,
+                           long long& value) {
     const char* end = text.data() + text.size();
     long long parsed = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), end, parsed);
-    if (text.empty() || ec != std::errc() || ptr != end || parsed < min || parsed > max) {
-        return false;
+    if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+        return ParsedInteger::NotAnInteger;
+    }
+    if (ec == std::errc::result_out_of_range || parsed < min || parsed > max) {
+        return ParsedInteger::OutOfRange;
     }
     value = parsed;
-    return true;
+    return ParsedInteger::Valid;
+}
+
+std::string OutOfRange(long long min, long long max) {
+    return "is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")";
 }
 
 bool ParseSize(const std::string& text, int& width, int& height, std::string& problem) {
     const auto x = text.find('x');
-    long long w = 0, h = 0;
-    constexpr long long kHuge = std::numeric_limits<long long>::max();
-    if (x == std::string::npos || !ParseInteger(text.substr(0, x), 1, kHuge, w) ||
-        !ParseInteger(text.substr(x + 1), 1, kHuge, h)) {
-        problem = "is not a size WxH of whole pixels";
-        return false;
+    const std::string texts[2] = {text.substr(0, x),
+                                  x == std::string::npos ? "" : text.substr(x + 1)};
+    long long sides[2] = {0, 0};
+    bool tooSmall = false, tooLarge = false;
+    for (int i = 0; i < 2; ++i) {
+        const ParsedInteger parsed = ParseInteger(texts[i], std::numeric_limits<long long>::min(),
+                                                  std::numeric_limits<long long>::max(), sides[i]);
+        if (x == std::string::npos || parsed == ParsedInteger::NotAnInteger) {
+            problem = "is not a size WxH of whole pixels";
+            return false;
+        }
+        // Digits beyond any integer are a side too large, or too small after a minus.
+        const bool negative = texts[i].front() == '-';
+        if (parsed == ParsedInteger::OutOfRange) sides[i] = negative ? 0 : kLargestSide + 1;
+        tooSmall = tooSmall || sides[i] < 1;
+        tooLarge = tooLarge || sides[i] > kLargestSide;
     }
     // Checked before anything is allocated for the frame.
-    if (w > kLargestSide || h > kLargestSide) {
-        problem = "is beyond the limit of " + std::to_string(kLargestSide) + " pixels a side";
+    const std::string range = " (1 to " + std::to_string(kLargestSide) + ")";
+    if (tooSmall) {
+        problem = "is out of range: a side must be at least 1 pixel" + range;
         return false;
     }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    if (tooLarge) {
+        problem = "is out of range: a side must be at most " + std::to_string(kLargestSide) +
+                  " pixels" + range;
+        return false;
+    }
+    width = static_cast<int>(sides[0]);
+    height = static_cast<int>(sides[1]);
     return true;
 }
 
@@ -41,10 +65,16 @@ namespace {
 
 std::size_t ParseRow(const std::string& text, const std::string& action) {
     long long value = 0;
-    if (!ParseInteger(text, 0, std::numeric_limits<long>::max(), value)) {
-        throw InputError("--do " + action + ": \"" + text + "\" is not a row position");
+    constexpr long long kLast = std::numeric_limits<long>::max();
+    switch (ParseInteger(text, 0, kLast, value)) {
+        case ParsedInteger::Valid:
+            return static_cast<std::size_t>(value);
+        case ParsedInteger::OutOfRange:
+            throw InputError("--do " + action + ": row \"" + text + "\" " + OutOfRange(0, kLast));
+        case ParsedInteger::NotAnInteger:
+            break;
     }
-    return static_cast<std::size_t>(value);
+    throw InputError("--do " + action + ": \"" + text + "\" is not a row position");
 }
 
 }  // namespace
@@ -102,8 +132,13 @@ Action Action::Parse(const std::string& text) {
     } else if (name == "scroll") {
         action.kind = Kind::Scroll;
         long long rows = 0;
-        if (!ParseInteger(argument, std::numeric_limits<long>::min() + 1,
-                          std::numeric_limits<long>::max(), rows)) {
+        constexpr long long kMost = std::numeric_limits<long>::max();
+        const ParsedInteger parsed = ParseInteger(argument, -kMost, kMost, rows);
+        if (parsed == ParsedInteger::OutOfRange) {
+            throw InputError("--do " + text + ": \"" + argument + "\" " +
+                             OutOfRange(-kMost, kMost));
+        }
+        if (parsed != ParsedInteger::Valid) {
             throw InputError("--do " + text + ": \"" + argument + "\" is not a number of rows");
         }
         action.scrollRows = static_cast<long>(rows);

@@ -40,9 +40,15 @@ struct Action {
 inline constexpr int kLargestSide = 16384;
 
 // "640x240" into two sizes from 1 to kLargestSide; false, with what is wrong ("is not a size
-// WxH ..."), when it is not that.
+// WxH ...", "is out of range: ..."), when it is not that.
 bool ParseSize(const std::string& text, int& width, int& height, std::string& problem);
-// A whole decimal integer within [min, max]; false otherwise.
-bool ParseInteger(const std::string& text, long long min, long long max, long long& value);
+
+// What a number given on the command line turned out to be.
+enum class ParsedInteger { Valid, NotAnInteger, OutOfRange };
+// A whole decimal integer within [min, max] into value; an integer outside, however long, is
+// OutOfRange.
+ParsedInteger ParseInteger(const std::string& text, long long min, long long max, long long& value);
+// "is out of range (MIN to MAX)", what a message says of an integer outside its range.
+std::string OutOfRange(long long min, long long max);
 
 }  // namespace app

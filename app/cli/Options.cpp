@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -53,8 +54,8 @@ Languages (--language, default en)
 Locale (--locale NAME)
   The time column uses the time conventions of the locale in LC_ALL, LC_TIME or LANG (only
   that category: numbers keep their plain form). --locale names one instead, such as
-  de_DE.UTF-8 or C. A locale from the environment that cannot be loaded gives a warning and
-  "C"; a --locale that cannot be loaded is an error.
+  de_DE.UTF-8 or C (POSIX, C.UTF-8 and C.utf8 are names of C). A locale from the environment
+  that cannot be loaded gives a warning and "C"; a --locale that cannot be loaded is an error.
 
 Actions (--do ACTION, any number, played in order; rows count from 0 among those shown)
   report:JSON        a plug-in reports one event, a line as in the events file:
@@ -103,15 +104,21 @@ Live plug-ins and following (--live RATE[:THREADS], --follow)
   --dump document as the program closes.
 
 Outputs
-  --png, --trace: a regular file is written beside its target and renamed into place only
-  when complete; - writes to standard output (one output at a time there).
+  --png, --trace, --dump-on-exit: a regular file is written beside its target and renamed
+  into place only when complete; - writes to standard output (one output at a time there).
+  Each output file is checked before the run starts: its folder must exist and take a new
+  file, else the run ends at once (exit 1) naming the file. A reader of standard output that
+  goes away (as head does) ends the run quietly with exit 0: the rest of that output is
+  dropped, a run kept open by --live or --follow stops as on SIGTERM, the window stays open
+  (its --trace - is no longer written), and the other outputs are still written.
 
 Exit status
-  0  success
+  0  success, also when the reader of standard output went away
   1  the environment failed: an output could not be written, out of memory, the module
      could not be loaded, a feature this build lacks, the window's display went away
-  2  a usage error: a bad option or value, bad content in (without --skip-bad-lines) or no
-     reading of the events file, an action that cannot be carried out
+  2  a usage error: no arguments at all (a short usage is printed), a bad option or value,
+     bad content in (without --skip-bad-lines) or no reading of the events file, an action
+     that cannot be carried out
 )";
 
 // Every option's value as given; checked and converted after the parse.
@@ -226,24 +233,32 @@ LiveRate ParseLiveRate(const std::string& text) {
     LiveRate rate;
     const auto colon = text.find(':');
     const std::string events = text.substr(0, colon);
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(events, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (events.empty() || used != events.size() || !(value > 0) || !std::isfinite(value)) {
+    // As std::stod reads it, without its exceptions: a rate beyond a double is infinite.
+    char* end = nullptr;
+    const double value = std::strtod(events.c_str(), &end);
+    if (events.empty() || end != events.c_str() + events.size() || std::isnan(value)) {
         throw InputError("--live " + text + ": \"" + events +
                          "\" is not a positive number of events a second");
+    }
+    if (!(value > 0) || !std::isfinite(value)) {
+        throw InputError("--live " + text + ": \"" + events +
+                         "\" is out of range: the rate must be " +
+                         (value > 0 ? "a finite number of" : "more than 0") + " events a second");
     }
     rate.eventsPerSecond = value;
     if (colon != std::string::npos) {
         long long threads = 0;
-        if (!ParseInteger(text.substr(colon + 1), 1, LiveRate::kMostThreads, threads)) {
-            throw InputError("--live " + text + ": \"" + text.substr(colon + 1) +
-                             "\" is not a number of threads from 1 to " +
-                             std::to_string(LiveRate::kMostThreads));
+        const std::string given = text.substr(colon + 1);
+        switch (ParseInteger(given, 1, LiveRate::kMostThreads, threads)) {
+            case ParsedInteger::Valid:
+                break;
+            case ParsedInteger::OutOfRange:
+                throw InputError("--live " + text + ": the number of threads \"" + given + "\" " +
+                                 OutOfRange(1, LiveRate::kMostThreads));
+            case ParsedInteger::NotAnInteger:
+                throw InputError("--live " + text + ": \"" + given +
+                                 "\" is not a number of threads from 1 to " +
+                                 std::to_string(LiveRate::kMostThreads));
         }
         rate.threads = static_cast<int>(threads);
     }
@@ -267,9 +282,15 @@ Options Options::Parse(const std::vector<std::string>& arguments) {
 
     if (app->count("--edition")) {
         long long edition = 0;
-        if (!ParseInteger(raw.edition, std::numeric_limits<int>::min(),
-                          std::numeric_limits<int>::max(), edition)) {
-            throw InputError("--edition: \"" + raw.edition + "\" is not an integer");
+        constexpr long long kFirst = std::numeric_limits<int>::min();
+        constexpr long long kLast = std::numeric_limits<int>::max();
+        switch (ParseInteger(raw.edition, kFirst, kLast, edition)) {
+            case ParsedInteger::Valid:
+                break;
+            case ParsedInteger::OutOfRange:
+                throw InputError("--edition: \"" + raw.edition + "\" " + OutOfRange(kFirst, kLast));
+            case ParsedInteger::NotAnInteger:
+                throw InputError("--edition: \"" + raw.edition + "\" is not an integer");
         }
         options.edition = static_cast<int>(edition);
     }
@@ -309,6 +330,12 @@ std::string Options::Help() {
     Options options;
     RawValues raw;
     return CommandLine(options, raw)->help();
+}
+
+std::string Options::Usage() {
+    return "nelvara-host: the Events panel of a media-editing host, run on events of your own\n"
+           "usage: nelvara-host --events FILE [OPTION...]  FILE: one JSON event a line, or -\n"
+           "       nelvara-host --help                     every option and the events format\n";
 }
 
 std::string Options::VersionLine() {

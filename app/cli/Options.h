@@ -36,6 +36,8 @@ struct Options {
     static Options Parse(const std::vector<std::string>& arguments);
     // The --help text, made from the same definitions the parser uses.
     static std::string Help();
+    // The few lines shown on standard error when the program is run with no arguments.
+    static std::string Usage();
     // "nelvara-host X.Y.Z".
     static std::string VersionLine();
 };

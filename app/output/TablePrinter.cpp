@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session/HostSession.h"
+#include "app/output/TerminalColumns.h"
 #include "app/output/TreeCellReader.h"
+#include "app/session/HostSession.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
@@ -14,11 +15,9 @@
 namespace app {
 namespace {
 
-// Columns line up by code points; wide characters may push a line out a little.
+// Columns line up on the terminal, where a wide character takes two of them.
 std::size_t DisplayLength(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return TerminalColumns::Of(text);
 }
 
 // Whether the text prints as it is.

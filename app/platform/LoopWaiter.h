@@ -21,6 +21,11 @@ public:
     // Sleeps until woken, descriptor is readable or until has come (forever without either);
     // true when descriptor is readable. Wake-ups before the call end it at once.
     bool Wait(std::optional<int> descriptor, std::optional<Clock::time_point> until);
+    // Also ends the waits when standard output is a pipe whose reader has gone away, as a
+    // loop that prints there wants to know before its next line. Windows tells of it only at
+    // the next write.
+    void WatchStandardOutput() noexcept;
+    bool StandardOutputGone() const noexcept;
 
 private:
     struct Impl;

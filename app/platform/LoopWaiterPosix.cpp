@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@ namespace app {
 struct LoopWaiter::Impl {
     int read = -1;
     int write = -1;
+    bool watchOutput = false;
+    bool outputGone = false;
 };
 
 LoopWaiter::LoopWaiter() : impl(new Impl) {
@@ -49,15 +52,28 @@ bool LoopWaiter::Wait(std::optional<int> descriptor, std::optional<Clock::time_p
             std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
         timeout = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
     }
-    pollfd fds[2] = {{impl->read, POLLIN, 0}, {descriptor.value_or(-1), POLLIN, 0}};
-    const int ready = ::poll(fds, descriptor ? 2 : 1, timeout);
+    // A pipe whose reader has closed it polls as an error, whatever is asked for.
+    pollfd fds[3] = {{impl->read, POLLIN, 0},
+                     {descriptor.value_or(-1), POLLIN, 0},
+                     {impl->watchOutput && !impl->outputGone ? STDOUT_FILENO : -1, 0, 0}};
+    const int ready = ::poll(fds, 3, timeout);
     if (ready <= 0) return false;  // the time came, or a signal arrived
+    if (fds[2].revents & (POLLERR | POLLHUP)) impl->outputGone = true;
     if (fds[0].revents != 0) {
         char drain[64];
         while (::read(impl->read, drain, sizeof drain) > 0) {
         }
     }
     return descriptor && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
+void LoopWaiter::WatchStandardOutput() noexcept {
+    struct stat output;
+    impl->watchOutput = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode);
+}
+
+bool LoopWaiter::StandardOutputGone() const noexcept {
+    return impl->outputGone;
 }
 
 }  // namespace app

@@ -41,4 +41,10 @@ bool LoopWaiter::Wait(std::optional<int>, std::optional<Clock::time_point> until
     return false;
 }
 
+void LoopWaiter::WatchStandardOutput() noexcept {}
+
+bool LoopWaiter::StandardOutputGone() const noexcept {
+    return false;
+}
+
 }  // namespace app

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -11,6 +12,10 @@ namespace app {
 
 void ProcessIO::IgnoreBrokenPipe() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool ProcessIO::IsBrokenPipe(int error) noexcept {
+    return error == EPIPE;
 }
 
 void ProcessIO::UseBinaryStandardOutput() {}
@@ -30,6 +35,10 @@ std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string& mode
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) ::close(fd);
     return file;
+}
+
+bool ProcessIO::CanWrite(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {

@@ -15,6 +15,21 @@ namespace app {
 // Windows has no SIGPIPE: a write to a closed pipe already fails with an error.
 void ProcessIO::IgnoreBrokenPipe() {}
 
+// The C runtime names a closed pipe EPIPE or, in some runtimes, EINVAL, and after an earlier
+// failure may give no reason at all; the system's own error says which it was, and a write of
+// nothing to standard output's pipe asks again.
+bool ProcessIO::IsBrokenPipe(int error) noexcept {
+    const auto closed = [](DWORD system) {
+        return system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE ||
+               system == ERROR_PIPE_NOT_CONNECTED;
+    };
+    if (error == EPIPE || closed(GetLastError())) return true;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == INVALID_HANDLE_VALUE || GetFileType(output) != FILE_TYPE_PIPE) return false;
+    DWORD written = 0;
+    return !WriteFile(output, "", 0, &written, nullptr) && closed(GetLastError());
+}
+
 void ProcessIO::UseBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
@@ -30,6 +45,10 @@ std::FILE* ProcessIO::CreateNew(const std::string& path, const std::string&) {
     std::FILE* file = _fdopen(fd, "wb");
     if (!file) _close(fd);
     return file;
+}
+
+bool ProcessIO::CanWrite(const std::string& path) {
+    return _waccess(host::WideFromUTF8(path).c_str(), 2) == 0;
 }
 
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {

@@ -441,6 +441,18 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
               "nelvara-host: warning: the locale of LC_TIME=xx_NOWHERE.UTF-8 cannot be "
               "loaded; times are shown as in \"C\"\n");
 
+    // The C locale's other names load as "C" everywhere, without a word.
+    for (const char* environment : {"LC_ALL=C.UTF-8", "LC_ALL= LC_TIME= LANG=C.utf8",
+                                    "LC_ALL= LC_TIME=POSIX", "LC_ALL=C.UTF-8 LANG=xx_NOWHERE"}) {
+        run = Host({"--events", events, "--dump"}, "", environment);
+        EXPECT_EQ(run.status, 0) << environment;
+        EXPECT_EQ(run.err, "") << environment;
+        EXPECT_EQ(timeText(run), "06/01/24 12:00:00") << environment;
+    }
+    run = Host({"--events", events, "--dump", "--locale", "C.UTF-8"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+
     if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) GTEST_SKIP() << kNoGermanLocale;
     std::setlocale(LC_TIME, "C");
     run = Host({"--events", events, "--dump"}, "", "LC_ALL= LANG= LC_TIME=de_DE.UTF-8");
@@ -453,6 +465,43 @@ TEST_F(HostProgramTest, TimeColumnFollowsTheLocale) {
     EXPECT_EQ(json::parse(run.out)["size"].dump(), "[640,240]");
     run = Host({"--events", events, "--dump", "--locale", "C"}, "", "LC_ALL=de_DE.UTF-8");
     EXPECT_EQ(timeText(run), "06/01/24 12:00:00");
+}
+
+// The table's columns line up on a terminal, where the Japanese time texts and the event texts'
+// ideographs take two columns each.
+TEST_F(HostProgramTest, TableColumnsLineUpInTerminalColumns) {
+    if (!std::setlocale(LC_TIME, "ja_JP.UTF-8")) GTEST_SKIP() << "ja_JP.UTF-8 is not available";
+    std::setlocale(LC_TIME, "C");
+    const std::string events =
+        Write("e.jsonl", R"({"type": 1, "time": "2024-06-01T12:00:00", "text": "noon"})"
+                         "\n"
+                         R"({"type": 3, "time": "2024-06-01T12:00:01", "text": "字幕"})"
+                         "\n")
+            .string();
+    const RunResult run = Host({"--events", events}, "", "LC_ALL=ja_JP.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Columns as a terminal counts them: the kana and ideographs of these texts take two.
+    const auto columns = [](const std::string& utf8) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            if ((byte & 0xC0) == 0x80) continue;
+            const bool wide = byte >= 0xE3 && byte <= 0xE9;  // U+3000 to U+9FFF
+            count += wide ? 2 : 1;
+        }
+        return count;
+    };
+    // Where each line's last column starts: after the Time column's widest cell.
+    std::istringstream lines(run.out);
+    std::vector<std::size_t> starts;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.rfind("  ");
+        ASSERT_NE(at, std::string::npos) << line;
+        starts.push_back(columns(line.substr(0, at + 2)));
+    }
+    ASSERT_EQ(starts.size(), 3u) << run.out;
+    EXPECT_EQ(starts[1], starts[0]) << run.out;
+    EXPECT_EQ(starts[2], starts[0]) << run.out;
 }
 
 // No event text can steer the terminal: controls, C0 and C1, and the backslash print as escapes;
@@ -583,10 +632,40 @@ TEST_F(HostProgramTest, BadInputFailsWithOneLineAndNoOutput) {
         {good,
          {"--do", "report:{\"type\": 1, \"text\": \"ab\" ]"},
          "--do report: column 26: malformed JSON"},
-        {good, {"--size", "0x10"}, "--size: \"0x10\" is not a size WxH"},
-        {good, {"--size", "16385x10"}, "--size: \"16385x10\" is beyond the limit of 16384 pixels"},
-        {good, {"--do", "resize:10x99999999999999999999"}, "is not a size WxH"},
-        {good, {"--do", "resize:10x16385"}, "beyond the limit of 16384"},
+        // A number that is one but outside its range says so, and gives the range.
+        {good,
+         {"--size", "0x10"},
+         "--size: \"0x10\" is out of range: a side must be at least 1 pixel (1 to 16384)"},
+        {good, {"--size", "-3x10"}, "is out of range: a side must be at least 1 pixel"},
+        {good, {"--size", "1.5x10"}, "--size: \"1.5x10\" is not a size WxH of whole pixels"},
+        {good,
+         {"--size", "16385x10"},
+         "--size: \"16385x10\" is out of range: a side must be at most 16384 pixels (1 to "
+         "16384)"},
+        {good,
+         {"--do", "resize:10x99999999999999999999"},
+         "is out of range: a side must be at most 16384 pixels"},
+        {good, {"--do", "resize:10x16385"}, "is out of range: a side must be at most 16384"},
+        {good,
+         {"--edition", "99999999999"},
+         "--edition: \"99999999999\" is out of range (-2147483648 to 2147483647)"},
+        {good,
+         {"--do", "select:0,99999999999999999999"},
+         "--do select:0,99999999999999999999: row \"99999999999999999999\" is out of range (0 "
+         "to "},
+        {good, {"--do", "select:-1"}, "row \"-1\" is out of range (0 to "},
+        {good, {"--do", "scroll:-99999999999999999999"}, "is out of range (-"},
+        {good, {"--do", "scroll:up"}, "\"up\" is not a number of rows"},
+        {good,
+         {"--live", "20:99"},
+         "--live 20:99: the number of threads \"99\" is out of range (1 to 64)"},
+        {good,
+         {"--live", "0"},
+         "--live 0: \"0\" is out of range: the rate must be more than 0 events a second"},
+        {good,
+         {"--live", "1e999"},
+         "\"1e999\" is out of range: the rate must be a finite number of events a second"},
+        {good, {"--live", "fast"}, "\"fast\" is not a positive number of events a second"},
         {good, {"--bogus"}, "unknown option --bogus"},
         {good, {"--evnts", "x"}, "unknown option --evnts (did you mean --events?)"},
         {good, {"stray"}, "unexpected argument \"stray\""},
@@ -644,15 +723,11 @@ TEST_F(HostProgramTest, AModuleThatCannotBeLoadedFailsWithStatusOne) {
     }
 }
 
-// A write that fails is never success: each output to a full disk or a closed pipe exits 1 with
-// one line naming the output and the system's reason, and a device is written, never replaced.
+// A write that fails is never success: each output to a full disk exits 1 with one line naming
+// the output and the system's reason, and a device is written, never replaced.
 TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
     if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
     const std::string events = Write("e.jsonl", kThreeEvents).string();
-    std::string many;
-    for (int i = 0; i < 20000; ++i)
-        many += R"({"type": 1, "text": "event )" + std::to_string(i) + "\"}\n";
-    const std::string manyEvents = Write("many.jsonl", many).string();
     struct Case {
         std::vector<std::string> options;
         std::string tail;
@@ -671,12 +746,6 @@ TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
         {{"--trace", "/dev/full"},
          "",
          "/dev/full: cannot write the trace: No space left on device"},
-        {{"--events", manyEvents, "--dump"},
-         "| head -c 1 >/dev/null",
-         "standard output: cannot write the dump: Broken pipe"},
-        {{"--events", manyEvents, "--trace", "-"},
-         "| head -c 1 >/dev/null",
-         "standard output: cannot write the trace: Broken pipe"},
         {{"--png", (dir / "no-such-dir" / "out.png").string()},
          "",
          "no-such-dir/out.png: cannot write the PNG: No such file or directory"},
@@ -691,6 +760,84 @@ TEST_F(HostProgramTest, FailedWritesExitOneNamingTheOutput) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+}
+
+// A reader of standard output that goes away, as head does, ends the run quietly with 0; the
+// outputs to files are still written whole.
+TEST_F(HostProgramTest, AReaderThatGoesAwayEndsTheRunQuietly) {
+    if (!testsupport::HasPosixShell()) GTEST_SKIP() << kNoPosixShell;
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += R"({"type": 1, "text": "event )" + std::to_string(i) + "\"}\n";
+    const std::string events = Write("many.jsonl", many).string();
+    const fs::path png = dir / "out.png";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--dump", "--png", png.string()},
+        {"--trace", "-", "--png", png.string()},
+        {"--png", "-", "--dump-on-exit", (dir / "exit.json").string()},
+        {"--size", "640x16384", "--png", png.string()},  // the table, 16384 pixels of rows
+        {"--help", "--png", png.string()},
+    };
+    for (const auto& outputs : cases) {
+        fs::remove(png);
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), outputs.begin(), outputs.end());
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const RunResult run = HostInto(options, "| head -c 1 >/dev/null");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        if (outputs.front() != "--help" && outputs.front() != "--png") {
+            EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+        }
+    }
+    EXPECT_EQ(json::parse(ReadFile(dir / "exit.json"))["list"]["rows"].size(), 20000u);
+}
+
+// Every output file is checked before the run: one that cannot be made ends the run at once
+// (exit 1, before an action fails or the module is loaded) with one line naming it, and leaves
+// nothing behind.
+TEST_F(HostProgramTest, OutputsThatCannotBeWrittenFailAtTheStart) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const std::string missing = (dir / "missing" / "out").string();
+    fs::create_directories(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--png", missing}, missing + ": cannot write the PNG: No such file or directory"},
+        {{"--trace", missing}, missing + ": cannot write the trace: No such file or directory"},
+        {{"--dump-on-exit", missing},
+         missing + ": cannot write the exit dump: No such file or directory"},
+        {{"--png", events + "/out.png"}, events + "/out.png: cannot write the PNG: "},
+        {{"--png", folder}, folder + ": cannot write the PNG: "},
+        {{"--png", (dir / "fine.png").string(), "--trace", missing}, missing + ": cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options{"--events", events,     "--do",
+                                         "select:7", "--module", "/nonexistent/module"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const RunResult run = Host(options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("nelvara-host: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // The probe beside a good output is gone again.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    }
+}
+
+// Run with nothing, the program says what it is and how to go on, and fails as a usage error.
+TEST_F(HostProgramTest, NoArgumentsPrintAShortUsage) {
+    const RunResult run = Host({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    for (const char* needed : {"Events panel", "--events FILE", "--help"}) {
+        EXPECT_NE(run.err.find(needed), std::string::npos) << run.err;
+    }
+    EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 4) << run.err;
 }
 
 // A picture too large for the memory there is fails as the environment's failure and leaves

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramTestHelpers.h"
 
 namespace {
@@ -97,6 +98,7 @@ protected:
 
     fs::path dir;
     pid_t child = -1;
+    int status = -1;
 };
 
 // Every event the plug-ins reported is a row when the program stops, whichever signal stops it.
@@ -124,6 +126,46 @@ TEST_F(LiveProgramTest, LiveRunsUntilASignalAndLosesNothing) {
         }
         EXPECT_GT(reported, 0u);
     }
+}
+
+// A reader of standard output that goes away ends a run kept open, quietly and at once, as a
+// stop signal would: the rows of --follow (also while no new row comes) and the trace of --live.
+TEST_F(LiveProgramTest, AReaderThatGoesAwayEndsTheRunQuietly) {
+    const fs::path file = dir / "events.jsonl";
+    std::ofstream(file) << R"({"type": 1, "text": "one"})"
+                           "\n"
+                        << R"({"type": 1, "text": "two"})"
+                           "\n";
+    const fs::path dump = dir / "exit.json";
+    const std::vector<std::string> cases = {
+        "--events " + file.string() + " --follow --dump-on-exit " + dump.string() + " | head -1",
+        "--events " + file.string() + " --follow --dump-on-exit " + dump.string() + " | head -c 0",
+        "--live 200 --trace - --dump-on-exit " + dump.string() + " | head -c 1",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        fs::remove(dump);
+        const auto started = std::chrono::steady_clock::now();
+        const testsupport::ChildRun run = testsupport::RunChild(
+            "/bin/bash", {"-c", "timeout 20 " + Program().string() + " " + arguments +
+                                    " >/dev/null; exit ${PIPESTATUS[0]}"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err.find("Broken pipe"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        EXPECT_EQ(json::parse(ReadFile(dump))["schema"], 1);
+    }
+}
+
+// An exit document that cannot be written ends the run at its start, not at its end.
+TEST_F(LiveProgramTest, AnExitDumpThatCannotBeWrittenFailsAtOnce) {
+    Start({"--live", "10", "--dump-on-exit", "/nonexistent/x.json"});
+    ASSERT_TRUE(Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    child = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(Err(),
+              "nelvara-host: /nonexistent/x.json: cannot write the exit dump: No such file or "
+              "directory\n");
 }
 
 TEST_F(LiveProgramTest, FollowPrintsEachNewRowAndReportsBadLines) {

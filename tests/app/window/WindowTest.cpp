@@ -627,8 +627,9 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     const auto rowTop = [&](int i) {
         return layout["list"]["rows"][0]["rect"][1].get<int>() + 18 * i;
     };
+    // The row's icon and the start of its time: left of a box centred over the window.
     const auto rowShown = [&](const Shot& shot, int i) {
-        return shot.CountOther(8, rowTop(i) + 2, 200, rowTop(i) + 16, {kListBackground}) > 20;
+        return shot.CountOther(8, rowTop(i) + 2, 90, rowTop(i) + 16, {kListBackground}) > 20;
     };
 
     Write("events.jsonl",
@@ -638,7 +639,7 @@ TEST_F(WindowTest, FollowingAFileAddsRowsAndABoxHoldsThemBack) {
     EXPECT_TRUE(Eventually([&] { return !Windows("^Events \u2014 8 events$").empty(); }));
     EXPECT_TRUE(Shows([&](const Shot& shot) { return rowShown(shot, 7); }));
 
-    // Row 0 has details; the box covers the top of the window, not rows 8 and 9.
+    // Row 0 has details; the box covers the middle of the window, not rows 8 and 9's left end.
     Xdo(MoveTo(100, rowTop(0) + 9) + " click --repeat 2 --delay 60 1");
     ASSERT_TRUE(Eventually([&] { return !Windows("^Event Details$").empty(); })) << Err();
     Write("events.jsonl",

@@ -39,13 +39,13 @@ extern "C" {
 #define NELVARA_ERROR 3
 
 /* What report and report_at return. */
-#define NELVARA_REPORT_OK 0           /* the event is in the host's buffer */
-#define NELVARA_REPORT_NO_TEXT 1      /* text is NULL (or self is) */
-#define NELVARA_REPORT_STOPPED 2      /* the plug-in's NelvaraPluginStop has been called */
-#define NELVARA_REPORT_NO_MEMORY 3    /* the host could not take the event */
-#define NELVARA_REPORT_BAD_UTF8 4     /* text or details is not valid UTF-8 */
-#define NELVARA_REPORT_BAD_TIME 5     /* report_at's time is not a time of the events file */
-#define NELVARA_REPORT_HOST_FAULT 6   /* anything else went wrong in the host */
+#define NELVARA_REPORT_OK 0         /* the event is in the host's buffer */
+#define NELVARA_REPORT_NO_TEXT 1    /* text is NULL (or self is) */
+#define NELVARA_REPORT_STOPPED 2    /* the plug-in's NelvaraPluginStop has been called */
+#define NELVARA_REPORT_NO_MEMORY 3  /* the host could not take the event */
+#define NELVARA_REPORT_BAD_UTF8 4   /* text or details is not valid UTF-8 */
+#define NELVARA_REPORT_BAD_TIME 5   /* report_at's time is not a time of the events file */
+#define NELVARA_REPORT_HOST_FAULT 6 /* anything else went wrong in the host */
 
 typedef struct NelvaraReporter NelvaraReporter;
 

@@ -5,7 +5,7 @@
  *   NELVARA_TEST_PLUGIN_DONE              a file made once every thread has reported all of its
  *                                         events, holding the number of refused reports
  *   NELVARA_TEST_PLUGIN_LOG               a file each start, stop and unload is appended to
- *   NELVARA_TEST_PLUGIN_STATUS            what start returns (0 unless given)
+ *   NELVARA_TEST_PLUGIN_STATUS_NAME       what start returns (0 unless given)
  *   NELVARA_TEST_PLUGIN_EXPECT            at unload, a file whose presence the log notes
  * NAME is the macro PLUGIN_NAME, so that one source makes several distinguishable plug-ins. */
 /* pthreads and clock_gettime under -std=c99. */
@@ -81,7 +81,7 @@ static long Setting(const char* name, long otherwise) {
 
 NELVARA_PLUGIN_EXPORT int NelvaraPluginStart(const NelvaraReporter* host) {
     int k;
-    const int status = (int)Setting("NELVARA_TEST_PLUGIN_STATUS", 0);
+    const int status = (int)Setting("NELVARA_TEST_PLUGIN_STATUS_" PLUGIN_NAME, 0);
     Log("start", "");
     if (status != 0) return status;
     reporter = host;

@@ -40,7 +40,7 @@ static void Log(const char* what, const char* extra) {
     const char* path = getenv("NELVARA_TEST_PLUGIN_LOG");
     FILE* log;
     if (!path || !*path) return;
-    log = fopen(path, "a");
+    log = fopen(path, "ab");
     if (!log) return;
     fprintf(log, "%s %s%s\n", what, PLUGIN_NAME, extra);
     fclose(log);
@@ -65,7 +65,7 @@ static THREAD_RETURN Report(THREAD_ARG argument) {
     }
     if (Add(&finished) == threadCount) {
         const char* path = getenv("NELVARA_TEST_PLUGIN_DONE");
-        FILE* done = path && *path ? fopen(path, "w") : NULL;
+        FILE* done = path && *path ? fopen(path, "wb") : NULL;
         if (done) {
             fprintf(done, "%ld\n", refused);
             fclose(done);

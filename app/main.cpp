@@ -26,6 +26,8 @@
 #include "app/output/TraceWriter.h"
 #include "app/platform/LoopWaiter.h"
 #include "app/platform/ProcessIO.h"
+#include "app/plugin/ListenSocket.h"
+#include "app/plugin/PluginHost.h"
 #include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
 #include "app/session/LiveLoop.h"
@@ -159,7 +161,7 @@ app::FileFollower StartFollowing(const std::string& path, host::EventBatch& even
 // A run that stays open without a window ends on SIGINT or SIGTERM, also one that comes while
 // the module is still loading. A window needs its display before anything else is done.
 void PrepareSurroundings(const app::Options& options) {
-    if ((options.live || options.follow) && !options.window) {
+    if (options.StaysOpen() && !options.window) {
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
     }
@@ -182,9 +184,9 @@ OpeningEvents ReadEvents(const app::Options& options) {
     // A file may hold a million events: the buffer, the list's copy and the tree then take
     // hundreds of megabytes, which come faster in large pages. But the allocator never gives a
     // large page back while any block in its segment lives, so a panel kept open (a window, a
-    // followed file, live plug-ins) could not return what "Clear All" frees: only a run that ends
+    // followed file, plug-ins) could not return what "Clear All" frees: only a run that ends
     // with its outputs asks for them.
-    if (!options.window && !options.follow && !options.live) {
+    if (!options.StaysOpen()) {
         host::AllocatorControl::PreferLargePages();
     }
     // Standard input or a FIFO in the window is shown as it arrives, as if followed.
@@ -224,21 +226,32 @@ float SetUpHost(const app::Options& options) {
 }
 
 bool StaysOpen(const app::Options& options) {
-    return options.window || options.live || options.follow;
+    return options.StaysOpen();
 }
+
+// What reports into the host while the panel is open, apart from the live loop's own: the
+// plug-ins given and the programs connected to the socket.
+struct Reporters {
+    app::PluginHost plugins;
+    std::optional<app::ListenSocket> listener;
+};
 
 // The panel stays open: in the window, or headless until a stop signal. Returns the line that
 // says the window's display went away, or nothing.
-std::string KeepOpen(app::HostSession& session, const app::Options& options,
-                     OpeningEvents& opening) {
+std::string KeepOpen(app::HostSession& session, const app::Options& options, OpeningEvents& opening,
+                     Reporters& reporters) {
     std::string windowLost;
     app::LiveLoop live(session, options.live, std::move(opening.follower), std::cerr);
+    reporters.plugins.Start();
+    if (reporters.listener) reporters.listener->Start();
     if (options.window) {
         windowLost = app::window::PanelWindow(session, live, opening.skippedLines).Run();
     } else {
         RunHeadless(session, live, options.follow, options.follow || options.tracePath == "-");
     }
     // The plug-ins stop and what they reported is delivered before anything is written.
+    reporters.plugins.Stop();
+    if (reporters.listener) reporters.listener->Stop();
     live.Finish();
     return windowLost;
 }
@@ -294,6 +307,14 @@ int Run(const std::vector<std::string>& arguments) {
         out.Commit();
         return kSuccess;
     }
+    if (!options.sendPath.empty()) {
+        app::ListenSocket::Send(options.sendPath);
+        return kSuccess;
+    }
+    // The socket is made before any other thread runs, and before anything slow: a second
+    // program on the same path fails at once.
+    Reporters reporters{app::PluginHost(options.pluginPaths), std::nullopt};
+    if (!options.listenPath.empty()) reporters.listener.emplace(options.listenPath);
     CheckOutputs(options);
     PrepareSurroundings(options);
     OpeningEvents opening = ReadEvents(options);
@@ -318,13 +339,18 @@ int Run(const std::vector<std::string>& arguments) {
         host::UIQueue::Instance().Pump();
         session.OpenPanel();
         app::ActionRunner(session, Warn).Run(options.actions);
-        if (StaysOpen(options)) windowLost = KeepOpen(session, options, opening);
+        if (StaysOpen(options)) windowLost = KeepOpen(session, options, opening, reporters);
 
         // Looking at the panel is the host's business, not the module's.
         if (trace) trace->Pause();
         WriteOutputs(session, options, trace.has_value(), scale, png);
         if (trace) trace->Resume();
+        // The plug-ins' code goes once nothing more is asked of it.
+        reporters.plugins.Unload();
     } catch (...) {
+        // Nothing reports into a session that is going.
+        reporters.plugins.Unload();
+        if (reporters.listener) reporters.listener->Stop();
         app::HostSession::RethrowAsOwn();
     }
     sessionHolder.reset();

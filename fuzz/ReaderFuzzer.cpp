@@ -17,6 +17,7 @@
 #include "app/feed/EventLineParser.h"
 #include "app/feed/EventsFileReader.h"
 #include "app/feed/InputError.h"
+#include "app/plugin/ConnectionReader.h"
 
 namespace {
 
@@ -88,6 +89,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(again.size() == events.size(), "the number of events", written);
         for (std::size_t i = 0; i < events.size(); ++i) CheckSame(events[i], again[i], written);
     } catch (const app::InputError&) {
+    }
+
+    // The input as one connection's bytes, whole and in pieces whose sizes the input's own bytes
+    // choose (1 to 256): the same events, in order, and the same messages either way. Events
+    // without a time are stamped as they are read, so their times are left out.
+    {
+        const auto read = [&input](bool pieces, std::vector<std::string>& problems) {
+            app::ConnectionReader reader("fuzz#1");
+            host::EventBatch events;
+            for (std::size_t at = 0, k = 0; at < input.size(); ++k) {
+                const std::size_t piece =
+                    pieces ? 1 + static_cast<unsigned char>(input[k % input.size()]) : input.size();
+                const std::size_t take = std::min(piece, input.size() - at);
+                reader.Feed(input.substr(at, take), events, problems);
+                at += take;
+            }
+            reader.End("the connection closed", problems);
+            return events.ToEvents();
+        };
+        std::vector<std::string> wholeProblems, piecesProblems;
+        std::vector<SDKErrors::Event> whole = read(false, wholeProblems);
+        std::vector<SDKErrors::Event> inPieces = read(true, piecesProblems);
+        Check(whole.size() == inPieces.size(), "the connection's number of events", "(input)");
+        Check(wholeProblems == piecesProblems, "the connection's messages", "(input)");
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            inPieces[i].time = whole[i].time;
+            CheckSame(whole[i], inPieces[i], "(input)");
+        }
     }
 
     // Each line as an action; a report's event must survive too, its want of a time included.

@@ -103,6 +103,17 @@ Live plug-ins and following (--live RATE[:THREADS], --follow)
   --live once it has ended; --follow prints each new row. --dump-on-exit FILE writes the
   --dump document as the program closes.
 
+Plug-ins (--plugin PATH, --listen PATH, --send PATH)
+  --plugin loads a library built against include/nelvara/plugin.h and calls its
+  NelvaraPluginStart once the panel is open, in the order given; at exit each is stopped
+  (NelvaraPluginStop, the last first), the outputs are written, then it is unloaded. A library
+  that does not load, lacks an entry or fails to start ends the program (exit 1).
+  --listen makes a local socket (mode 0600) that programs of the same user connect to, each
+  sending events-file lines; a bad line is named as PATH#N:LINE:COL (N counts connections from
+  1) and skipped. A line longer than 1048576 bytes is named and skipped; at most 512
+  connections are open at once. --send PATH sends standard input's lines to such a socket.
+  Without --window, --plugin and --listen run until SIGINT or SIGTERM, as --live does.
+
 Outputs
   --png, --trace, --dump-on-exit: a regular file is written beside its target and renamed
   into place only when complete; - writes to standard output (one output at a time there).
@@ -169,6 +180,18 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
         ->type_name("FILE|-");
     app->add_flag("--skip-bad-lines", options.skipBadLines,
                   "Names and skips the events file's malformed lines; see Events file");
+    app->add_option("--plugin", options.pluginPaths,
+                    "Loads a plug-in library and starts it once the panel is open; see Plug-ins")
+        ->type_name("PATH")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    app->add_option("--listen", options.listenPath,
+                    "Reports the events-file lines programs send to a local socket at PATH")
+        ->type_name("PATH");
+    app->add_option(
+           "--send", options.sendPath,
+           "Sends the events-file lines on standard input to a --listen socket, then exits")
+        ->type_name("PATH");
     app->footer(kFooter);
     return app;
 }
@@ -176,9 +199,10 @@ std::unique_ptr<CLI::App> CommandLine(Options& options, RawValues& raw) {
 // The known option nearest to a misspelt one, when it is close enough to be meant.
 std::string Suggestion(const std::string& given) {
     static const char* const known[] = {
-        "--help",   "--version", "--events", "--edition",      "--language",      "--locale",
-        "--size",   "--module",  "--do",     "--png",          "--dump",          "--trace",
-        "--window", "--live",    "--follow", "--dump-on-exit", "--skip-bad-lines"};
+        "--help",         "--version",        "--events", "--edition", "--language",
+        "--locale",       "--size",           "--module", "--do",      "--png",
+        "--dump",         "--trace",          "--window", "--live",    "--follow",
+        "--dump-on-exit", "--skip-bad-lines", "--plugin", "--listen",  "--send"};
     const std::string name = given.substr(0, given.find('='));
     std::string best;
     std::size_t bestDistance = 3;

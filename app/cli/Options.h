@@ -28,6 +28,9 @@ struct Options {
     bool follow = false;                // --follow: the events file's appended lines
     std::string dumpOnExitPath;         // --dump-on-exit FILE
     bool skipBadLines = false;          // --skip-bad-lines: a malformed line is named and skipped
+    std::vector<std::string> pluginPaths;  // --plugin PATH, in the order given
+    std::string listenPath;                // --listen PATH: a local socket for other programs
+    std::string sendPath;                  // --send PATH: standard input's lines to that socket
     bool help = false;
     bool version = false;
 
@@ -40,6 +43,10 @@ struct Options {
     static std::string Usage();
     // "nelvara-host X.Y.Z".
     static std::string VersionLine();
+    // Whether the panel stays open until the window closes or a stop signal.
+    bool StaysOpen() const noexcept {
+        return window || live || follow || !pluginPaths.empty() || !listenPath.empty();
+    }
 };
 
 // --live's RATE[:THREADS]. Throws InputError for anything but a positive rate and, after a colon,

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "app/plugin/ListenSocket.h"
+#include "app/plugin/PluginHost.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
@@ -33,6 +36,12 @@
 #include "tests/HostTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TreeInput.h"
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -94,6 +103,8 @@ struct World {
     std::unique_ptr<host::ModuleLibrary> library;
     // The absolute allocation attempt that takes a factory's object memory, when there is one.
     std::uint64_t ownMemoryAttempt = 0;
+    // What the run leaves to be checked once failures are off again, as checking takes memory.
+    std::function<void(std::vector<std::string>& problems)> verify;
 
     void MakeHandler() {
         project = host::Project::Create("sweep");
@@ -242,6 +253,7 @@ RunResult RunHere(const Scenario& s, const Failure& failure) {
     result.outcome = Guarded([&] { return s.run(w); });
     host::CallLog::ClearFailure();
     host::AllocatorControl::ClearFailure();
+    if (w.verify) w.verify(result.problems);
     result.calls = host::CallLog::FailableCallCount() - calls0;
     result.allocations = host::AllocatorControl::Stats().allocations - attempts0;
     result.expectNull = failure.kind == FailureKind::Allocation && w.ownMemoryAttempt != 0 &&
@@ -597,5 +609,129 @@ TEST_F(FailureSweepTest, HandlerDestructionNeverThrows) {
                }};
     Sweep(s, /*neverThrows=*/true);
 }
+
+// A check of the events the run added, for World::verify: the buffer's events from before on
+// must be a part of expected in its order, as many as the host said it took, and all of expected
+// when no failure was injected during the run.
+std::function<void(std::vector<std::string>&)> GainedCheck(std::size_t before, std::size_t accepted,
+                                                           std::vector<std::string> expected,
+                                                           bool failed) {
+    return [=](std::vector<std::string>& problems) {
+        if (!failed && accepted != expected.size()) {
+            problems.push_back(std::to_string(accepted) + " of " + std::to_string(expected.size()) +
+                               " events taken without a failure");
+        }
+        const auto events = host::EventBuffer::Instance().Snapshot();
+        if (events.size() - before != accepted) {
+            problems.push_back(std::to_string(events.size() - before) +
+                               " events in the buffer for " + std::to_string(accepted) +
+                               " accepted");
+        }
+        std::size_t next = 0;
+        for (std::size_t i = before; i < events.size(); ++i) {
+            const std::string text = host::ToUTF8(events[i].text);
+            while (next < expected.size() && expected[next] != text) ++next;
+            if (next == expected.size()) {
+                problems.push_back("out of order or unknown: " + text);
+                return;
+            }
+            ++next;
+        }
+    };
+}
+
+std::filesystem::path TestPlugin() {
+    const char* bin = std::getenv("NELVARA_BIN");
+    const std::filesystem::path dir =
+        bin && *bin ? std::filesystem::path(bin) : testsupport::SelfPath().parent_path();
+    return dir / "plugins" / (std::string("nelvara-test-plugin-a") + NELVARA_PLUGIN_SUFFIX);
+}
+
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+// --plugin: a plug-in library started over the open panel reports from a thread of its own and
+// is stopped. A failure in a report is the plug-in's to see as a code, never the host's: what the
+// reporter said it took is in the buffer, in order, and nothing else is.
+TEST_F(FailureSweepTest, PluginReports) {
+    SetEnvironment("NELVARA_TEST_PLUGIN_THREADS", "1");
+    SetEnvironment("NELVARA_TEST_PLUGIN_EVENTS", "6");
+    const std::string path = TestPlugin().string();
+    Scenario s{"--plugin",
+               [](World& w) {
+                   w.MakeHandler();
+                   w.OpenPanel();
+                   w.ShowEvents();
+               },
+               [path](World& w) {
+                   const std::size_t before = host::EventBuffer::Instance().Size();
+                   const std::uint64_t failures = host::AllocatorControl::FailuresInjected();
+                   app::PluginHost plugins({path});
+                   plugins.Start();
+                   plugins.Stop();
+                   plugins.Unload();
+                   std::vector<std::string> expected;
+                   for (int k = 0; k < 6; ++k) expected.push_back("a 0 " + std::to_string(k));
+                   expected.push_back("a stopping");
+                   w.verify = GainedCheck(before, plugins.Reported(), expected,
+                                          host::AllocatorControl::FailuresInjected() != failures);
+                   return Outcome::Completed;
+               }};
+    const SweepFigures figures = Sweep(s, /*neverThrows=*/true);
+    EXPECT_GE(figures.allocations, 7u);  // each report's text, at least
+}
+
+#ifndef _WIN32
+// --listen: a program's lines, sent and left for the host to read as it stops. A failure while
+// reading ends that connection, named; what was reported before stays, in the order sent.
+TEST_F(FailureSweepTest, ListenReads) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("nelvara-sweep-" + std::to_string(::getpid()) + ".sock"))
+                                 .string();
+    Scenario s{
+        "--listen",
+        [](World& w) {
+            w.MakeHandler();
+            w.OpenPanel();
+            w.ShowEvents();
+        },
+        [path](World& w) {
+            const std::size_t before = host::EventBuffer::Instance().Size();
+            const std::uint64_t failures = host::AllocatorControl::FailuresInjected();
+            app::ListenSocket listen(path);
+            std::vector<std::string> expected;
+            std::string lines;
+            for (int k = 0; k < 6; ++k) {
+                expected.push_back("sent " + std::to_string(k));
+                lines += "{\"type\":" + std::to_string(1 + k % 3) + ",\"text\":\"" +
+                         expected.back() + "\",\"details\":\"line " + std::to_string(k) + "\"}\n";
+            }
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            path.copy(address.sun_path, sizeof address.sun_path - 1);
+            if (fd < 0 ||
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                ::write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+                throw std::logic_error("cannot send to " + path);
+            }
+            ::close(fd);
+            // Read as the host stops: all of it at once, the same way every run.
+            listen.Stop();
+            const std::size_t gained = host::EventBuffer::Instance().Size() - before;
+            w.verify = GainedCheck(before, gained, expected,
+                                   host::AllocatorControl::FailuresInjected() != failures);
+            if (listen.Accepted() != 1) throw std::logic_error("the program was not taken");
+            return Outcome::Completed;
+        }};
+    const SweepFigures figures = Sweep(s, /*neverThrows=*/true);
+    EXPECT_GE(figures.allocations, 6u);
+}
+#endif
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/plugin/PluginHost.h"
 #include "host/core/Environment.h"
 #include "host/core/Project.h"
 #include "host/events/SDKErrors.h"
@@ -24,6 +28,7 @@
 #include "module/EventsHandler.h"
 #include "tests/list/EventsTextViewTestHelper.h"
 #include "tests/panel/EventsViewTestHelper.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TreeInput.h"
 
 namespace {
@@ -115,6 +120,99 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     // Changes made between two pumps share one announcement.
     EXPECT_GE(rebuilds, 1u);
     EXPECT_LE(rebuilds, pumps);
+
+    handler.reset();
+    buffer.Clear();
+    host::UIQueue::Instance().Discard();
+    host::ClearWindowRegistry();
+    EXPECT_EQ(project->RefCount(), 1);
+    project->Release();
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+// A plug-in library loaded as --plugin loads it, its 8 threads reporting at once through the
+// reporter it was handed while the UI thread pumps, rebuilds and paints.
+TEST(LoadTest, PluginReportingFromEightThreadsWhileTheUIThreadPumps) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 2000;
+    host::EventBuffer::Instance().Clear();
+    host::UIQueue::Instance().Discard();
+    auto& buffer = host::EventBuffer::Instance();
+
+    const char* bin = std::getenv("NELVARA_BIN");
+    const std::filesystem::path dir =
+        bin && *bin ? std::filesystem::path(bin) : testsupport::SelfPath().parent_path();
+    const std::filesystem::path done =
+        std::filesystem::temp_directory_path() /
+        ("nelvara-load-done-" + std::to_string(std::random_device{}()));
+    std::filesystem::remove(done);
+    SetEnvironment("NELVARA_TEST_PLUGIN_THREADS", std::to_string(kThreads));
+    SetEnvironment("NELVARA_TEST_PLUGIN_EVENTS", std::to_string(kEach));
+    SetEnvironment("NELVARA_TEST_PLUGIN_DONE", done.string());
+
+    host::Project* project = host::Project::Create("load");
+    std::unique_ptr<Handler> handler(
+        Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(project)));
+    ASSERT_NE(handler, nullptr);
+    WorkspaceFrame frame(640, 400);
+    auto* panel = static_cast<Nelvara::EventsView*>(handler->CreateTabView(&frame));
+    UI_MultiColumnTree* tree = host::TreeDriver::FindTree(frame.RootNode().get());
+    ASSERT_NE(tree, nullptr);
+
+    app::PluginHost plugins(
+        {(dir / "plugins" / (std::string("nelvara-test-plugin-a") + NELVARA_PLUGIN_SUFFIX))
+             .string()});
+    plugins.Start();
+    // The plug-in makes its file once every thread has had all of its reports answered.
+    std::size_t pumps = 0;
+    long scroll = 1;
+    while (!std::filesystem::exists(done)) {
+        host::UIQueue::Instance().Pump();
+        tree_input::ScrollBy(*tree, scroll);
+        scroll = std::abs(scroll) < (1L << 20) ? -scroll * 3 : 1;
+        frame.LayoutAndPaint();
+        ++pumps;
+    }
+    plugins.Stop();
+    plugins.Unload();
+    host::UIQueue::Instance().Pump();
+    frame.LayoutAndPaint();
+    SetEnvironment("NELVARA_TEST_PLUGIN_DONE", "");
+
+    std::string refused;
+    std::ifstream(done) >> refused;
+    std::filesystem::remove(done);
+    EXPECT_EQ(refused, "0");
+
+    // Every report, once, each thread's in its own order, then the one made while stopping.
+    const std::size_t total = std::size_t{kThreads} * kEach + 1;
+    EXPECT_EQ(plugins.Reported(), total);
+    const auto events = buffer.Snapshot();
+    ASSERT_EQ(events.size(), total);
+    std::vector<int> next(kThreads, 0);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+        int thread = -1;
+        int k = -1;
+        if (std::sscanf(host::ToUTF8(events[i].text).c_str(), "a %d %d", &thread, &k) != 2 ||
+            thread < 0 || thread >= kThreads || k != next[thread]++) {
+            ++misplaced;
+        }
+    }
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(host::ToUTF8(events.back().text), "a stopping");
+    Nelvara::EventsTextViewTestHelper list(Nelvara::EventsViewTestHelper(*panel).List());
+    EXPECT_EQ(list.EventCount(), total);
+    EXPECT_EQ(host::TreeDriver::RowCount(*tree), total);
+    std::printf("[ load     ] %zu events reported by a plug-in's %d threads over %zu pumps\n",
+                total, kThreads, pumps);
 
     handler.reset();
     buffer.Clear();

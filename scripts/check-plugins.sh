@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The README's plug-in commands as written there, on a display of its own when one is to be had
+# (Xvfb), and a plug-in built against the installed package with CMake and with pkg-config.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work" example-plugin.so' EXIT
+host=build/default/bin/nelvara-host
+
+cc -std=c99 -shared -fPIC -I include examples/plugin/example_plugin.c -o example-plugin.so -lpthread
+# Headless first: the plug-in's three opening events and its ticks are rows at SIGTERM.
+"$host" --plugin ./example-plugin.so --dump-on-exit "$work/exit.json" & pid=$!
+sleep 2.5; kill -TERM $pid; wait $pid
+rows=$(grep -o '"selected"' "$work/exit.json" | wc -l)
+[ "$rows" -ge 4 ] || { echo "check-plugins: only $rows rows from the example plug-in"; exit 1; }
+
+"$host" --listen /tmp/events.sock --dump-on-exit "$work/listen.json" & pid=$!
+for _ in $(seq 50); do [ -S /tmp/events.sock ] && break; sleep 0.1; done
+build/default/bin/nelvara-host --send /tmp/events.sock < data/sample-events.jsonl
+sleep 0.5; kill -TERM $pid; wait $pid
+# The same count of the same document, made from the file itself.
+want=$("$host" --events data/sample-events.jsonl --dump | grep -o '"selected"' | wc -l)
+rows=$(grep -o '"selected"' "$work/listen.json" | wc -l)
+[ "$rows" -eq "$want" ] || { echo "check-plugins: $rows rows over the socket, not $want"; exit 1; }
+
+if command -v xvfb-run >/dev/null; then
+  xvfb-run -a timeout -s TERM 3 build/default/bin/nelvara-host --plugin ./example-plugin.so \
+    --window || [ $? -eq 124 ]
+fi
+
+cmake --install build/default --prefix "$work/prefix" >/dev/null
+mkdir "$work/consumer"
+cat > "$work/consumer/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(consumer C)
+find_package(Nelvara REQUIRED)
+find_package(Threads REQUIRED)
+add_library(example MODULE example_plugin.c)
+target_link_libraries(example PRIVATE Nelvara::plugin Threads::Threads)
+CMAKE
+cp examples/plugin/example_plugin.c "$work/consumer/"
+cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/consumer/build" >/dev/null
+PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
+  cc -std=c99 -shared -fPIC $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags nelvara-plugin) \
+  examples/plugin/example_plugin.c -o "$work/pc-plugin.so" -lpthread
+"$work/prefix/bin/nelvara-host" --plugin "$work/consumer/build/libexample.so" \
+  --dump-on-exit "$work/installed.json" & pid=$!
+sleep 1; kill -TERM $pid; wait $pid
+echo "check-plugins: passed"

@@ -188,6 +188,11 @@ TEST_F(PluginProgramTest, ManyProgramsSendAtOnce) {
     senders.clear();
     senders.push_back(Start({"--send", socket.string()}, dir / "cut", dir / "send-c.txt"));
     EXPECT_EQ(Wait(senders.back()), 0);
+    // The cut line is named once the host has seen its connection close, which may come after
+    // its sender has ended; a stop before that would name it as cut by the host instead.
+    EXPECT_TRUE(Eventually([&] {
+        return Err().find("the connection closed in the middle of a line") != std::string::npos;
+    })) << Err();
 
     // Everything sent is read before the outputs, even what is still in the socket at the signal.
     Terminate(host);

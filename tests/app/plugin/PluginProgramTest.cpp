@@ -133,6 +133,33 @@ TEST_F(PluginProgramTest, EveryReportIsARowAfterSigterm) {
               "unload b after the outputs\nunload a after the outputs\n");
 }
 
+// A run that ends because the standard input it follows has ended (the way a headless run ends
+// on Windows, which has no SIGTERM) still delivers what the plug-in reports while stopping.
+TEST_F(PluginProgramTest, EveryReportIsARowWhenFollowedInputEnds) {
+    ::setenv("NELVARA_TEST_PLUGIN_THREADS", "4", 1);
+    ::setenv("NELVARA_TEST_PLUGIN_EVENTS", "10000", 1);
+    const fs::path in = dir / "in";
+    ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    const std::vector<std::string> arguments{"--plugin",
+                                             Plugin("nelvara-test-plugin-a").string(),
+                                             "--events",
+                                             "-",
+                                             "--follow",
+                                             "--dump-on-exit",
+                                             (dir / "exit.json").string()};
+    // The program opens the FIFO for reading as it starts, which waits for this end.
+    pid_t pid = -1;
+    std::thread starting([&] { pid = Start(arguments, in, dir / "err.txt"); });
+    const int writer = ::open(in.c_str(), O_WRONLY | O_CLOEXEC);
+    starting.join();
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(dir / "done.txt"); }, std::chrono::seconds(60)));
+    ::close(writer);
+    ASSERT_EQ(Wait(pid), 0) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(Rows(), 40001u);
+}
+
 // A plug-in that cannot start ends the program with one line, after the one started before it
 // stopped; nothing is written.
 TEST_F(PluginProgramTest, AFaultyPluginEndsTheProgram) {

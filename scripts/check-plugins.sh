@@ -23,10 +23,40 @@ want=$("$host" --events data/sample-events.jsonl --dump | grep -o '"selected"' |
 rows=$(grep -o '"selected"' "$work/listen.json" | wc -l)
 [ "$rows" -eq "$want" ] || { echo "check-plugins: $rows rows over the socket, not $want"; exit 1; }
 
-if command -v xvfb-run >/dev/null; then
-  xvfb-run -a timeout -s TERM 3 build/default/bin/nelvara-host --plugin ./example-plugin.so \
-    --window || [ $? -eq 124 ]
-fi
+# The README's window commands as written there, on a virtual display: the example plug-in's
+# events, then the sample events sent over the socket, are counted in the window's title.
+command -v xvfb-run >/dev/null ||
+  { echo "check-plugins: xvfb-run is needed (scripts/setup.sh)"; exit 1; }
+cat > "$work/window.sh" <<'WINDOW'
+set -euo pipefail
+
+# The count in the title of the window named "Events — N events", once it is at least $1.
+shown() {
+  local title n
+  title=$(xdotool search --onlyvisible --name '^Events' getwindowname 2>/dev/null | head -n 1)
+  n=$(sed -n 's/^Events — \([0-9]*\) events.*/\1/p' <<<"$title")
+  [ -n "$n" ] && [ "$n" -ge "$1" ]
+}
+until_shown() {
+  for _ in $(seq 100); do shown "$1" && return 0; sleep 0.1; done
+  echo "check-plugins: the window does not show $1 events: $(xdotool search --onlyvisible \
+    --name '^Events' getwindowname 2>/dev/null)" >&2
+  return 1
+}
+build/default/bin/nelvara-host --plugin ./example-plugin.so --window &
+pid=$!
+until_shown 4
+kill -TERM $pid; wait $pid
+
+build/default/bin/nelvara-host --listen /tmp/events.sock --window &
+pid=$!
+for _ in $(seq 50); do [ -S /tmp/events.sock ] && break; sleep 0.1; done
+build/default/bin/nelvara-host --send /tmp/events.sock < data/sample-events.jsonl
+until_shown "$1"
+kill -TERM $pid; wait $pid
+WINDOW
+# Every line of the sample is an event.
+GDK_BACKEND=x11 GTK_A11Y=none xvfb-run -a bash "$work/window.sh" "$(grep -c . data/sample-events.jsonl)"
 
 cmake --install build/default --prefix "$work/prefix" >/dev/null
 mkdir "$work/consumer"

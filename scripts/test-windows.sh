@@ -2,9 +2,10 @@
 # Builds the module, the host and the tests for 64-bit Windows (the "windows" preset: mingw-w64,
 # linked statically) and runs them under Wine in a prefix of their own in a temporary folder:
 # the whole test suite, the host program on the sample events with --dump, its PNG at 96 and at
-# 144 DPI checked against the dump, a check that nelvara.dll exports exactly its factory, and the
-# window's cases (built for Linux, which drives them) run against nelvara-host.exe --window on a
-# virtual X server of the run's own. Any failure fails the run.
+# 144 DPI checked against the dump, a test plug-in's 40,001 reports in a headless run's exit
+# dump, a check that nelvara.dll exports exactly its factory, and the window's cases (built for
+# Linux, which drives them) run against nelvara-host.exe --window on a virtual X server of the
+# run's own. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
@@ -106,6 +107,30 @@ LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --png "$pref
 "$wine64" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1
 check_png "$prefix/panel-144.png" "$prefix/selected-144.json" 1.5
 echo "panel-144.png: $(identify -format '%wx%h' "$prefix/panel-144.png")"
+
+echo "== a plug-in built with mingw-w64 against the header alone, headless"
+# 4 threads report 10,000 events each; a headless Windows run has no SIGTERM, so it ends as the
+# standard input it follows ends: every report, the one made while stopping too, is a row.
+mkfifo "$prefix/plugin-in"
+NELVARA_TEST_PLUGIN_DONE="$prefix/plugin-done" NELVARA_TEST_PLUGIN_THREADS=4 \
+  NELVARA_TEST_PLUGIN_EVENTS=10000 LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe \
+  --plugin build/windows/bin/plugins/nelvara-test-plugin-a.dll --events - --follow \
+  --dump-on-exit "$prefix/plugin.json" <"$prefix/plugin-in" >/dev/null & plugged=$!
+exec {feed}>"$prefix/plugin-in"
+for _ in $(seq 600); do
+  [[ -s "$prefix/plugin-done" ]] && break
+  sleep 0.1
+done
+exec {feed}>&-
+wait "$plugged"
+[[ "$(cat "$prefix/plugin-done")" == 0 ]] || { echo "the plug-in's reports were refused" >&2; exit 1; }
+rows="$(grep -o '"cells"' "$prefix/plugin.json" | wc -l)"
+held="$(tr -d ' \n' <"$prefix/plugin.json" | grep -o '"heldEvents":[0-9]*')"
+if [[ "$rows" != 40001 || "$held" != '"heldEvents":0' ]]; then
+  echo "the plug-in's 40,001 reports left $rows rows and $held" >&2
+  exit 1
+fi
+echo "40,001 rows, none held"
 
 echo "== the DLL's exports"
 table="$(x86_64-w64-mingw32-objdump -p build/windows/bin/nelvara.dll)"

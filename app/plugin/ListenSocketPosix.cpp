@@ -6,10 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -25,6 +29,8 @@ namespace {
 // One read's room; a busy connection gets a few of them a turn, so that others get theirs.
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr int kReadsATurn = 4;
+// Parsing is the work: one thread a core reads connections that have bytes, up to eight.
+constexpr unsigned kMostReaders = 8;
 
 void Tell(const std::string& line) {
     // One call a line, so that lines told from this thread and others do not mix.
@@ -49,6 +55,11 @@ struct ListenSocket::Impl {
     struct Connection {
         int fd;
         ConnectionReader reader;
+        bool away = false;  // with a reader thread, which alone touches it until it is back
+    };
+    struct Returned {
+        Connection* connection;
+        bool open;
     };
 
     std::string path;
@@ -62,6 +73,18 @@ struct ListenSocket::Impl {
     std::atomic<std::size_t> accepted{0};
     bool toldFull = false;
     std::vector<char> buffer = std::vector<char>(kReadSize);
+
+    // The watching thread hands a connection with bytes to the reader threads and watches it
+    // again once it is back: one thread at a time reads a connection, so its lines keep their
+    // order, and a connection that sends nothing wakes nobody.
+    std::vector<std::thread> readers;
+    std::mutex mutex;
+    std::condition_variable due;
+    std::deque<Connection*> toRead;
+    // Room for every connection, so that handing one back never asks for memory.
+    std::vector<Returned> returned, taken;
+    bool readersStop = false;
+    std::atomic<bool> stop{false};
 
     explicit Impl(std::string path) : path(std::move(path)) {}
     ~Impl() {
@@ -182,7 +205,7 @@ struct ListenSocket::Impl {
     // Reads what the connection has, at most limit bytes (a few reads' worth when not given),
     // and reports it. False when the connection is over: closed by its program, failed, or
     // out of memory.
-    bool Read(Connection& connection, std::size_t limit) {
+    bool Read(Connection& connection, std::size_t limit, std::vector<char>& buffer) {
         host::EventBatch events;
         std::vector<std::string> problems;
         bool open = true;
@@ -216,27 +239,113 @@ struct ListenSocket::Impl {
         connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
+    void Close(const Connection* connection) {
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (connections[i].get() == connection) return Close(i);
+        }
+    }
+
+    void WakeWatcher() {
+        const char byte = 0;
+        while (::write(wake[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+    // Connections the reader threads are done with: watched again, or closed when over.
+    void TakeBack() {
+        taken.clear();
+        {
+            const std::lock_guard lock(mutex);
+            taken.swap(returned);
+        }
+        for (const Returned& r : taken) {
+            r.connection->away = false;
+            if (!r.open) Close(r.connection);
+        }
+    }
+
+    void ReadConnections() {
+        std::vector<char> own(kReadSize);
+        for (;;) {
+            Connection* connection = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                due.wait(lock, [this] { return !toRead.empty() || readersStop; });
+                // What was handed over is read before the thread ends, so that Stop reads on.
+                if (toRead.empty()) return;
+                connection = toRead.front();
+                toRead.pop_front();
+            }
+            bool open = false;
+            try {
+                open = Read(*connection, kReadSize * kReadsATurn, own);
+            } catch (...) {
+                Tell(connection->reader.Name() + ": cannot be read; the connection is closed");
+            }
+            {
+                const std::lock_guard lock(mutex);
+                returned.push_back({connection, open});
+            }
+            WakeWatcher();
+        }
+    }
+
     void Run() {
         std::vector<pollfd> watched;
+        std::vector<Connection*> polled;
         for (;;) {
+            TakeBack();
+            if (stop.load()) return;
             watched.assign({{wake[0], POLLIN, 0}, {listener, POLLIN, 0}});
-            for (const auto& connection : connections)
+            polled.clear();
+            for (const auto& connection : connections) {
+                if (connection->away) continue;
                 watched.push_back({connection->fd, POLLIN, 0});
+                polled.push_back(connection.get());
+            }
             if (::poll(watched.data(), watched.size(), -1) < 0) {
                 if (errno == EINTR) continue;
                 Tell(path + ": " + Reason() + "; no more connections are read");
                 return;
             }
-            if (watched[0].revents) return;
-            const std::size_t count = connections.size();
-            // Closed ones are removed from the end down, so that the indices still match.
-            for (std::size_t i = count; i-- > 0;) {
-                if (watched[i + 2].revents && !Read(*connections[i], kReadSize * kReadsATurn)) {
-                    Close(i);
+            if (watched[0].revents) {
+                char bytes[256];
+                while (::read(wake[0], bytes, sizeof bytes) > 0) {
                 }
             }
+            std::size_t handed = 0;
+            {
+                const std::lock_guard lock(mutex);
+                for (std::size_t i = 0; i < polled.size(); ++i) {
+                    if (!watched[i + 2].revents) continue;
+                    polled[i]->away = true;
+                    toRead.push_back(polled[i]);
+                    ++handed;
+                }
+            }
+            if (handed == 1) due.notify_one();
+            if (handed > 1) due.notify_all();
             if (watched[1].revents) AcceptAll();
         }
+    }
+
+    void StartReaders() {
+        returned.reserve(kMostConnections);
+        taken.reserve(kMostConnections);
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReaders);
+        for (unsigned i = 0; i < count; ++i) readers.emplace_back([this] { ReadConnections(); });
+    }
+
+    // The reader threads read what was handed to them and end; every connection is back.
+    void StopReaders() {
+        {
+            const std::lock_guard lock(mutex);
+            readersStop = true;
+        }
+        due.notify_all();
+        for (auto& reader : readers) reader.join();
+        readers.clear();
+        TakeBack();
     }
 
     // What the system holds for each connection, read once the thread has stopped.
@@ -245,7 +354,8 @@ struct ListenSocket::Impl {
         for (std::size_t i = connections.size(); i-- > 0;) {
             int held = 0;
             bool open = ::ioctl(connections[i]->fd, FIONREAD, &held) == 0;
-            if (open && held > 0) open = Read(*connections[i], static_cast<std::size_t>(held));
+            if (open && held > 0)
+                open = Read(*connections[i], static_cast<std::size_t>(held), buffer);
             if (open) {
                 std::vector<std::string> problems;
                 connections[i]->reader.End("the host closed", problems);
@@ -266,6 +376,7 @@ ListenSocket::~ListenSocket() {
 
 void ListenSocket::Start() {
     if (impl->thread.joinable()) return;
+    impl->StartReaders();
     impl->thread = std::thread([this] {
         try {
             impl->Run();
@@ -277,11 +388,11 @@ void ListenSocket::Start() {
 
 void ListenSocket::Stop() noexcept {
     if (impl->thread.joinable()) {
-        const char byte = 0;
-        while (::write(impl->wake[1], &byte, 1) < 0 && errno == EINTR) {
-        }
+        impl->stop = true;
+        impl->WakeWatcher();
         impl->thread.join();
     }
+    impl->StopReaders();
     if (impl->listener < 0) return;
     try {
         impl->Drain();

@@ -67,13 +67,16 @@ std::size_t LiveLoop::SkippedLines() const noexcept {
 }
 
 void LiveLoop::Finish() {
-    if (finished) return;
+    const bool first = !finished;
     finished = true;
-    if (plugins) plugins->Stop();
+    if (first && plugins) plugins->Stop();
     // Events a selection holds stay held: the list is left as the user last saw it. Those
-    // held only by the pause after input are let in.
+    // held only by the pause after input are let in, also on a later call, which comes once
+    // other reporters (library plug-ins, the socket) have stopped after the loop ended.
     if (!pump.HeldBySelection()) session.Settle();
-    if (plugins) errors << "live: " << plugins->Reported() << " events reported" << std::endl;
+    if (first && plugins) {
+        errors << "live: " << plugins->Reported() << " events reported" << std::endl;
+    }
 }
 
 }  // namespace app

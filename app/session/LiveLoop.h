@@ -18,7 +18,7 @@ class HostSession;
 // a followed events file reported as they arrive, and the paced pump that delivers them. Front
 // ends call Tick from their loop (the window from its main loop, the headless run from its own),
 // sleep until NextDue, the change descriptor or a post to the host's queue wakes them, and call
-// Finish once as they close.
+// Finish as they close.
 class LiveLoop {
 public:
     using Clock = PacedPump::Clock;
@@ -55,7 +55,7 @@ public:
 
     // Stops the plug-ins and pumps what they reported so the rows hold every event, unless a
     // selection holds them (the list stays as the user last saw it); with --live prints
-    // "live: N events reported".
+    // "live: N events reported". A later call only pumps what came since.
     void Finish();
 
 private:

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/plugin/ListenSocket.h"
@@ -130,6 +131,33 @@ TEST_F(PluginProgramTest, EveryReportIsARowAfterSigterm) {
     EXPECT_EQ(ReadFile(dir / "log.txt"),
               "start a\nstart b\nstop b\nstop a\n"
               "unload b after the outputs\nunload a after the outputs\n");
+}
+
+// A run that ends because the standard input it follows has ended (the way a headless run ends
+// on Windows, which has no SIGTERM) still delivers what the plug-in reports while stopping.
+TEST_F(PluginProgramTest, EveryReportIsARowWhenFollowedInputEnds) {
+    ::setenv("NELVARA_TEST_PLUGIN_THREADS", "4", 1);
+    ::setenv("NELVARA_TEST_PLUGIN_EVENTS", "10000", 1);
+    const fs::path in = dir / "in";
+    ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    const std::vector<std::string> arguments{"--plugin",
+                                             Plugin("nelvara-test-plugin-a").string(),
+                                             "--events",
+                                             "-",
+                                             "--follow",
+                                             "--dump-on-exit",
+                                             (dir / "exit.json").string()};
+    // The program opens the FIFO for reading as it starts, which waits for this end.
+    pid_t pid = -1;
+    std::thread starting([&] { pid = Start(arguments, in, dir / "err.txt"); });
+    const int writer = ::open(in.c_str(), O_WRONLY | O_CLOEXEC);
+    starting.join();
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(dir / "done.txt"); }, std::chrono::seconds(60)));
+    ::close(writer);
+    ASSERT_EQ(Wait(pid), 0) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(Rows(), 40001u);
 }
 
 // A plug-in that cannot start ends the program with one line, after the one started before it
@@ -257,6 +285,53 @@ TEST_F(PluginProgramTest, OnlyAStaleSocketIsReplaced) {
     EXPECT_EQ(Wait(sender), 1);
     EXPECT_EQ(Err("send.txt"), "nelvara-host: --send " + stale.string() +
                                    ": cannot connect: No such file or directory\n");
+}
+
+// The wake-ups of all the program's threads, so far.
+long WakeUps(pid_t pid) {
+    long total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+// 200 connected programs that send nothing keep the program asleep: at most 10 wake-ups a
+// second over two seconds. A line sent afterwards on one of them is still read.
+TEST_F(PluginProgramTest, IdleConnectionsWakeNobody) {
+    const fs::path socket = dir / "idle.sock";
+    const pid_t host =
+        Start({"--listen", socket.string(), "--dump-on-exit", (dir / "exit.json").string()}, {},
+              dir / "err.txt");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(socket); }));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = WakeUps(host);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long woken = WakeUps(host) - before;
+    EXPECT_LE(woken, 20) << "wake-ups in 2 s with 200 idle connections";
+
+    const std::string line = Line(0, 0);
+    EXPECT_EQ(::send(idle[137], line.data(), line.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(line.size()));
+    for (const int fd : idle) ::close(fd);
+    Terminate(host);
+    ASSERT_EQ(Wait(host), 0) << Err();
+    EXPECT_EQ(Rows(), 1u);
+    EXPECT_EQ(Err(), "");
 }
 
 // The socket in this process: 32 programs' events in the buffer, each program's in the order

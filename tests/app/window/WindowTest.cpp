@@ -684,6 +684,40 @@ TEST_F(WindowTest, LivePluginsReportIntoTheWindowAndNothingIsLost) {
     EXPECT_EQ(ExitDump()["list"]["rows"].size(), reported);
 }
 
+// A plug-in written against the plug-in header alone, built for the program's system, reporting
+// 10,000 events from each of 4 threads into the open window: once they are all reported, the
+// window is closed (by SIGTERM, and by Ctrl+Q, the Windows program's only way) and every one is
+// a row of the exit dump, with what the plug-in reported while stopping, none held back.
+TEST_F(WindowTest, EveryReportOfAPluginFromFourThreadsIsARowAtTheExit) {
+    const fs::path plugins =
+        wine ? fs::path(wine->program).parent_path() / "plugins" : BinaryDirectory() / "plugins";
+    const std::string plugin =
+        (plugins / (wine ? "nelvara-test-plugin-a.dll" : "nelvara-test-plugin-a.so")).string();
+    const fs::path done = dir / "done.txt";
+    ::setenv("NELVARA_TEST_PLUGIN_THREADS", "4", 1);
+    ::setenv("NELVARA_TEST_PLUGIN_EVENTS", "10000", 1);
+    ::setenv("NELVARA_TEST_PLUGIN_DONE", done.c_str(), 1);
+    struct Close {
+        const char* name;
+        std::function<void()> close;
+    };
+    std::vector<Close> closes{{"Ctrl+Q", [&] { Keys("ctrl+q"); }}};
+    if (!wine) closes.push_back({"SIGTERM", [&] { ::kill(program, SIGTERM); }});
+    for (const Close& c : closes) {
+        SCOPED_TRACE(c.name);
+        fs::remove(done);
+        Start({"--plugin", plugin});
+        ASSERT_TRUE(Eventually([&] { return fs::exists(done); }, 60s)) << Err();
+        EXPECT_EQ(ReadFile(done), "0\n");
+        c.close();
+        ASSERT_EQ(Finish(), 0) << Err();
+        const json dump = ExitDump();
+        EXPECT_EQ(dump["heldEvents"], 0);
+        EXPECT_EQ(dump["list"]["rows"].size(), 40001u);
+    }
+    ::unsetenv("NELVARA_TEST_PLUGIN_DONE");
+}
+
 // On a screen of 144 dots an inch the panel keeps its size in view units and takes half as
 // many pixels again; the pointer's pixels are view units again for the panel.
 TEST_F(WindowTest, AScaledScreenShowsThePanelAtItsScale) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,11 @@ protected:
         ::setenv("NELVARA_TEST_PLUGIN_LOG", (dir / "log.txt").c_str(), 1);
         ::setenv("NELVARA_TEST_PLUGIN_DONE", (dir / "done.txt").c_str(), 1);
         ::setenv("NELVARA_TEST_PLUGIN_EXPECT", (dir / "exit.json").c_str(), 1);
+        // A sanitizer build's leak checker keeps its report of suppressions to itself.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        if (!lsan || std::string_view(lsan).find("print_suppressions=0") == std::string_view::npos)
+            ::setenv("LSAN_OPTIONS",
+                     (std::string("print_suppressions=0:") + (lsan ? lsan : "")).c_str(), 1);
     }
     void TearDown() override {
         for (const pid_t pid : children) {

@@ -97,6 +97,19 @@ LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --png "$pref
 check_png "$prefix/panel.png" "$prefix/selected.json" 1
 echo "panel.png: $(identify -format '%wx%h' "$prefix/panel.png"), as the dump lays it out"
 
+echo "== nelvara-host.exe --png - into a pipe whose reader goes after one byte"
+# Wine hands the program the shell's own pipe, whose flush at the end fails with no reason.
+set +e +o pipefail
+LC_ALL=C "$wine64" build/windows/bin/nelvara-host.exe "${panel[@]}" --png - </dev/null \
+  2>"$prefix/closed.err" | head -c 1 >/dev/null
+status="${PIPESTATUS[0]}"
+set -e -o pipefail
+if [[ "$status" != 0 || -s "$prefix/closed.err" ]]; then
+  echo "--png - | head -c 1 ended with status $status: $(cat "$prefix/closed.err")" >&2
+  exit 1
+fi
+echo "ended quietly with status 0"
+
 echo "== the same at 144 DPI: laid out as at 96, drawn at 1.5"
 "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
   </dev/null >/dev/null 2>&1

@@ -16,8 +16,10 @@ namespace app {
 void ProcessIO::IgnoreBrokenPipe() {}
 
 // The C runtime names a closed pipe EPIPE or, in some runtimes, EINVAL, and after an earlier
-// failure may give no reason at all; the system's own error says which it was, and a write of
-// nothing to standard output's pipe asks again.
+// failure (a flush of what a write cut short left) may give no reason at all; the system's own
+// error says which it was, and a write to standard output's pipe asks again: of nothing, and
+// where that passes as it does under Wine, of one byte. A write has failed already, so what a
+// reader still there gets is broken whatever it is, and the run fails.
 bool ProcessIO::IsBrokenPipe(int error) noexcept {
     const auto closed = [](DWORD system) {
         return system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE ||
@@ -27,7 +29,8 @@ bool ProcessIO::IsBrokenPipe(int error) noexcept {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == INVALID_HANDLE_VALUE || GetFileType(output) != FILE_TYPE_PIPE) return false;
     DWORD written = 0;
-    return !WriteFile(output, "", 0, &written, nullptr) && closed(GetLastError());
+    if (!WriteFile(output, "", 0, &written, nullptr)) return closed(GetLastError());
+    return !WriteFile(output, "", 1, &written, nullptr) && closed(GetLastError());
 }
 
 void ProcessIO::UseBinaryStandardOutput() {

@@ -22,6 +22,10 @@ std::size_t CodePoints(std::u16string_view text) {
     return count;
 }
 
+bool IsBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t';
+}
+
 }  // namespace
 
 BoxText ShownBoxText(std::u16string_view text, std::size_t limit) {
@@ -45,6 +49,35 @@ BoxText ShownBoxText(std::u16string_view text, std::size_t limit) {
     box.shown += u"\n\n";
     box.shown += host::FromUTF8(note);
     return box;
+}
+
+UString WithShortParagraphs(std::u16string_view text, std::size_t most) {
+    if (most < 2) most = 2;  // room for a surrogate pair
+    UString broken;
+    broken.reserve(text.size() + text.size() / most + 1);
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find(u'\n');
+        const std::size_t length = lineEnd == std::u16string_view::npos ? text.size() : lineEnd;
+        std::size_t piece = length;
+        bool cut = false;
+        if (length > most) {
+            cut = true;
+            piece = most;
+            for (std::size_t at = most; at > most / 2; --at) {
+                if (IsBlank(text[at - 1])) {
+                    piece = at;
+                    break;
+                }
+            }
+            if (IsHighSurrogate(text[piece - 1]) && IsLowSurrogate(text[piece])) --piece;
+        } else if (lineEnd != std::u16string_view::npos) {
+            ++piece;  // the line feed with its line
+        }
+        broken.append(text.substr(0, piece));
+        if (cut) broken += u'\n';
+        text.remove_prefix(piece);
+    }
+    return broken;
 }
 
 }  // namespace app::window

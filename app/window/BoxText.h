@@ -21,4 +21,15 @@ struct BoxText {
 };
 BoxText ShownBoxText(std::u16string_view text, std::size_t limit = kBoxTextLimit);
 
+// A paragraph (a run between line feeds) of a text shown in the Windows box is at most this
+// many units long: the system's edit control lays out a whole paragraph again for each line it
+// wraps it into, which for a paragraph of 20,000 characters takes most of a second.
+inline constexpr std::size_t kLongestShownParagraph = 512;
+
+// text for a box that wraps it, with a line feed put into each paragraph longer than most
+// units: after the last blank among its first most units where one is in their second half
+// (where the box would have wrapped it anyway), else after most units, never inside a
+// surrogate pair. Only what is shown is broken; the record keeps the text as it was.
+UString WithShortParagraphs(std::u16string_view text, std::size_t most = kLongestShownParagraph);
+
 }  // namespace app::window

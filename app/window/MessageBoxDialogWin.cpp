@@ -22,6 +22,7 @@ constexpr double kMostHeightShare = 0.7;
 // box's most height.
 constexpr std::size_t kMeasuredUnits = 8192;
 constexpr int kTextId = 100;
+constexpr UINT kShowStart = WM_APP + 1;
 
 struct Dialog {
     const host::MessageBoxRecord* box = nullptr;
@@ -86,10 +87,6 @@ void Build(HWND window, Dialog& dialog) {
               WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kTextId, font);
     // Past the edit control's usual limit of 32,767 characters.
     SendMessageW(text, EM_SETLIMITTEXT, 0, 0);
-    SetWindowTextW(text, dialog.text.c_str());
-    // The box opens on the text's start.
-    SendMessageW(text, EM_SETSEL, 0, 0);
-    SendMessageW(text, EM_SCROLLCARET, 0, 0);
     HWND ok = Child(window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, font);
     HWND cancel = dialog.cancel ? Child(window, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON,
                                         IDCANCEL, font)
@@ -129,6 +126,12 @@ void Build(HWND window, Dialog& dialog) {
 
     const int textHeight = clientHeight - around;
     MoveWindow(text, px(kSpacing), px(kSpacing), textWidth, textHeight, FALSE);
+    // The text goes in once the control has its width: the control wraps its lines as the text
+    // arrives and again at every change of its width.
+    SetWindowTextW(text, dialog.text.c_str());
+    // The box opens on the text's start.
+    SendMessageW(text, EM_SETSEL, 0, 0);
+    SendMessageW(text, EM_SCROLLCARET, 0, 0);
     const int buttonTop = px(kSpacing) * 2 + textHeight;
     int right = width - px(kSpacing);
     if (cancel) {
@@ -163,7 +166,14 @@ INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (dialog->openBox) *dialog->openBox = window;
             SetWindowTextW(window, reinterpret_cast<const wchar_t*>(dialog->box->caption.c_str()));
             Build(window, *dialog);
+            // Showing the dialog gives the text the focus with all of it selected, which
+            // scrolls it to its end: once shown, it goes back to the text's start.
+            PostMessageW(window, kShowStart, 0, 0);
             return FALSE;  // the focus is set: on OK
+        case kShowStart:
+            SendDlgItemMessageW(window, kTextId, EM_SETSEL, 0, 0);
+            SendDlgItemMessageW(window, kTextId, EM_SCROLLCARET, 0, 0);
+            return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK) {
                 EndDialog(window, IDOK);
@@ -199,7 +209,7 @@ int RunMessageBoxDialog(HWND owner, const host::MessageBoxRecord& box, HWND* ope
     Dialog dialog;
     dialog.box = &box;
     dialog.openBox = openBox;
-    dialog.text = EditText(ShownBoxText(box.text).shown);
+    dialog.text = EditText(WithShortParagraphs(ShownBoxText(box.text).shown));
     dialog.cancel = (box.flags & kMessageBox_OKCancel) != 0;
     const std::vector<WORD> words = Template();
     const INT_PTR result = DialogBoxIndirectParamW(

@@ -793,6 +793,30 @@ TEST_F(HostProgramTest, AReaderThatGoesAwayEndsTheRunQuietly) {
     EXPECT_EQ(json::parse(ReadFile(dir / "exit.json"))["list"]["rows"].size(), 20000u);
 }
 
+// The same without a shell, on every platform: standard output a pipe whose reader takes one
+// byte and goes, and the PNG (one large write, encoded whole first on Windows) among them.
+TEST_F(HostProgramTest, AReaderThatGoesAwayAfterOneByteEndsTheRunQuietly) {
+    const std::string events = Write("e.jsonl", kThreeEvents).string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--png", "-"},
+        {"--size", "1280x960", "--png", "-"},
+        {"--dump"},
+        {"--trace", "-"},
+    };
+    for (const auto& outputs : cases) {
+        std::vector<std::string> options{"--events", events};
+        options.insert(options.end(), outputs.begin(), outputs.end());
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> entries = EnvironmentEntries("LC_ALL=C");
+        entries.insert(entries.begin(), QuietLeakChecker());
+        const RunResult run =
+            testsupport::RunChildIntoClosingPipe(ProgramPath(), options, 1, entries);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.size(), 1u);
+    }
+}
+
 // Every output file is checked before the run: one that cannot be made ends the run at once
 // (exit 1, before an action fails or the module is loaded) with one line naming it, and leaves
 // nothing behind.

@@ -22,6 +22,13 @@ ChildRun RunChild(const std::filesystem::path& program, const std::vector<std::s
                   const std::string& stdinText = "",
                   const std::vector<std::string>& environment = {});
 
+// Runs program as RunChild does, with its standard output a pipe of which this process reads at
+// most keep bytes (they come back in out) and then closes, as a reader that has what it wants
+// does (head -c 1): what the program writes after that goes into a pipe with no reader.
+ChildRun RunChildIntoClosingPipe(const std::filesystem::path& program,
+                                 const std::vector<std::string>& arguments, std::size_t keep,
+                                 const std::vector<std::string>& environment = {});
+
 // Whether this platform has a POSIX shell at /bin/bash, for what only a shell gives a program:
 // standard output to /dev/full, or into a pipe that is closed early.
 bool HasPosixShell();

@@ -16,10 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-}  // namespace
-
-ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
-                  const std::string& stdinText, const std::vector<std::string>& environment) {
+// Standard output goes to a file, or where pipe[1] leads when pipe is given; keep bytes are
+// read from pipe[0] before it is closed.
+ChildRun Run(const fs::path& program, const std::vector<std::string>& arguments,
+             const std::string& stdinText, const std::vector<std::string>& environment,
+             const int* pipe, std::size_t keep) {
     static std::atomic<int> runs{0};
     const fs::path base =
         fs::temp_directory_path() /
@@ -54,9 +55,10 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fds[] = {open(inPath.c_str(), O_RDONLY),
-                           open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                           open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+        const int fds[] = {
+            open(inPath.c_str(), O_RDONLY),
+            pipe ? pipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
         for (int i = 0; i < 3; ++i) {
             if (fds[i] < 0 || dup2(fds[i], i) < 0) _exit(127);
             if (fds[i] != i) close(fds[i]);
@@ -64,15 +66,40 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
         execve(argvPointers[0], argvPointers.data(), envpPointers.data());
         _exit(127);
     }
+    if (pipe) {
+        close(pipe[1]);
+        std::string kept(keep, '\0');
+        std::size_t got = 0;
+        for (ssize_t n = 1; pid > 0 && got < keep && n > 0;) {
+            n = read(pipe[0], kept.data() + got, keep - got);
+            if (n > 0) got += static_cast<std::size_t>(n);
+        }
+        close(pipe[0]);
+        run.out = kept.substr(0, got);
+    }
     if (pid > 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = ReadFile(out);
+        if (!pipe) run.out = ReadFile(out);
         run.err = ReadFile(err);
     }
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
     return run;
+}
+
+}  // namespace
+
+ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
+                  const std::string& stdinText, const std::vector<std::string>& environment) {
+    return Run(program, arguments, stdinText, environment, nullptr, 0);
+}
+
+ChildRun RunChildIntoClosingPipe(const fs::path& program, const std::vector<std::string>& arguments,
+                                 std::size_t keep, const std::vector<std::string>& environment) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return {};
+    return Run(program, arguments, "", environment, ends, keep);
 }
 
 bool HasPosixShell() {

@@ -71,10 +71,11 @@ HANDLE OpenInherited(const fs::path& path, bool write) {
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
-ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
-                  const std::string& stdinText, const std::vector<std::string>& environment) {
+// Standard output goes to a file, or into a pipe of which keep bytes are read before it is
+// closed, when intoPipe.
+ChildRun Run(const fs::path& program, const std::vector<std::string>& arguments,
+             const std::string& stdinText, const std::vector<std::string>& environment,
+             bool intoPipe, std::size_t keep) {
     static std::atomic<int> runs{0};
     const fs::path base =
         fs::temp_directory_path() /
@@ -96,7 +97,16 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
     ChildRun run;
     std::string why;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        HANDLE handles[] = {OpenInherited(in, false), OpenInherited(out, true),
+        HANDLE reader = INVALID_HANDLE_VALUE, writer = INVALID_HANDLE_VALUE;
+        if (intoPipe) {
+            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+            if (CreatePipe(&reader, &writer, &inherit, 0)) {
+                SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+            } else {
+                reader = writer = INVALID_HANDLE_VALUE;
+            }
+        }
+        HANDLE handles[] = {OpenInherited(in, false), intoPipe ? writer : OpenInherited(out, true),
                             OpenInherited(err, true)};
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -118,6 +128,21 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
             why = "it did not start: error " + std::to_string(GetLastError());
             again = true;
         } else {
+            if (intoPipe) {
+                CloseHandle(writer);
+                handles[1] = INVALID_HANDLE_VALUE;
+                std::string kept(keep, '\0');
+                DWORD got = 0, n = 0;
+                while (got < keep &&
+                       ::ReadFile(reader, kept.data() + got, static_cast<DWORD>(keep - got), &n,
+                                  nullptr) &&
+                       n > 0) {
+                    got += n;
+                }
+                run.out = kept.substr(0, got);
+            }
+            if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+            reader = INVALID_HANDLE_VALUE;
             WaitForSingleObject(process.hProcess, INFINITE);
             DWORD code = 0;
             if (!GetExitCodeProcess(process.hProcess, &code)) {
@@ -137,15 +162,28 @@ ChildRun RunChild(const fs::path& program, const std::vector<std::string>& argum
         for (HANDLE handle : handles) {
             if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
         }
+        if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
         if (!again) break;
     }
-    run.out = ReadFile(out);
+    if (!intoPipe) run.out = ReadFile(out);
     run.err = ReadFile(err);
     for (std::size_t at; (at = run.err.find("\r\n")) != std::string::npos;) run.err.erase(at, 1);
     if (run.status == -1) run.err += "(the child gave no exit status: " + why + ")\n";
     std::error_code ignored;
     for (const fs::path& path : {in, out, err}) fs::remove(path, ignored);
     return run;
+}
+
+}  // namespace
+
+ChildRun RunChild(const fs::path& program, const std::vector<std::string>& arguments,
+                  const std::string& stdinText, const std::vector<std::string>& environment) {
+    return Run(program, arguments, stdinText, environment, false, 0);
+}
+
+ChildRun RunChildIntoClosingPipe(const fs::path& program, const std::vector<std::string>& arguments,
+                                 std::size_t keep, const std::vector<std::string>& environment) {
+    return Run(program, arguments, "", environment, true, keep);
 }
 
 bool HasPosixShell() {

@@ -1,6 +1,7 @@
 // What a box shows of its text, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/window/BoxText.h"
@@ -58,6 +59,45 @@ TEST(BoxTextTest, TheDefaultLimitKeepsTwentyThousandCharactersWholeAndCutsAMilli
     const auto box = ShownBoxText(million);
     EXPECT_EQ(box.leftOut, 1000000 - app::window::kBoxTextLimit);
     EXPECT_LT(box.shown.size(), app::window::kBoxTextLimit + 100);
+}
+
+// The Windows box wraps a long paragraph in time that grows with its square: each paragraph it
+// is handed is short, broken where the box would wrap it, and nothing of the text is lost.
+TEST(BoxTextTest, LongParagraphsAreBrokenForTheBoxThatWrapsThem) {
+    using app::window::WithShortParagraphs;
+    const struct {
+        std::u16string_view text;
+        std::size_t most;
+        std::u16string_view broken;
+    } cases[] = {
+        {u"", 4, u""},
+        {u"abcd\nefgh\n", 4, u"abcd\nefgh\n"},
+        {u"abcdefghij", 4, u"abcd\nefgh\nij"},
+        {u"abcdefgh\n", 4, u"abcd\nefgh\n"},
+        // After the last blank in the second half of the paragraph's most units, not before.
+        {u"ab cdefgh", 4, u"ab \ncdef\ngh"},
+        {u"a bcdefgh", 4, u"a bc\ndefg\nh"},
+        {u"abc defgh", 4, u"abc \ndefg\nh"},
+        {u"lorem ipsum dolor sit", 8, u"lorem \nipsum \ndolor \nsit"},
+        {u"ab\tcdefg", 4, u"ab\t\ncdef\ng"},
+        // A pair is never split.
+        {u"abc\U0001F600de", 4, u"abc\n\U0001F600de"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(host::ToUTF8(UString(c.text)));
+        EXPECT_EQ(host::ToUTF8(WithShortParagraphs(c.text, c.most)),
+                  host::ToUTF8(UString(c.broken)));
+    }
+    // 20,000 characters in one run become paragraphs of the default most, all there.
+    const UString broken = WithShortParagraphs(std::u16string(20000, u'x'));
+    std::size_t longest = 0, run = 0, feeds = 0;
+    for (const char16_t unit : broken) {
+        run = unit == u'\n' ? 0 : run + 1;
+        feeds += unit == u'\n';
+        longest = std::max(longest, run);
+    }
+    EXPECT_EQ(longest, app::window::kLongestShownParagraph);
+    EXPECT_EQ(broken.size() - feeds, 20000u);
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ struct KeyAction {
     friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
+// A key as a window hands it on: what it does, and the modifiers it came with.
+struct KeyPress {
+    KeyAction action;
+    InputModifiers modifiers;
+};
+
 // One row of the key table: a key, the modifiers it needs, and what it does.
 struct KeyBinding {
     KeyCode key;

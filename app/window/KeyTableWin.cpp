@@ -37,4 +37,12 @@ InputModifiers ModifiersFromMouseKeys(unsigned keyFlags) {
     return {(keyFlags & MK_SHIFT) != 0, (keyFlags & MK_CONTROL) != 0};
 }
 
+std::optional<KeyPress> KeyPressFromVirtualKey(unsigned virtualKey, InputModifiers modifiers) {
+    const std::optional<KeyCode> key = KeyCodeFromVirtualKey(virtualKey);
+    if (!key) return std::nullopt;
+    const std::optional<KeyAction> action = MapKey(*key, modifiers);
+    if (!action) return std::nullopt;
+    return KeyPress{*action, modifiers};
+}
+
 }  // namespace app::window

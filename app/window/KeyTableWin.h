@@ -11,5 +11,8 @@ namespace app::window {
 std::optional<KeyCode> KeyCodeFromVirtualKey(unsigned virtualKey);
 // The modifiers of a mouse message's key flags (MK_SHIFT, MK_CONTROL).
 InputModifiers ModifiersFromMouseKeys(unsigned keyFlags);
+// A key pressed in the window with the modifiers held, through the key table; none for a key
+// the window ignores.
+std::optional<KeyPress> KeyPressFromVirtualKey(unsigned virtualKey, InputModifiers modifiers);
 
 }  // namespace app::window

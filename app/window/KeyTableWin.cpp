@@ -37,6 +37,13 @@ InputModifiers ModifiersFromMouseKeys(unsigned keyFlags) {
     return {(keyFlags & MK_SHIFT) != 0, (keyFlags & MK_CONTROL) != 0};
 }
 
+int WheelNotches(int& part, int delta) {
+    part += delta;
+    const int notches = part / WHEEL_DELTA;
+    part -= notches * WHEEL_DELTA;
+    return notches;
+}
+
 std::optional<KeyPress> KeyPressFromVirtualKey(unsigned virtualKey, InputModifiers modifiers) {
     const std::optional<KeyCode> key = KeyCodeFromVirtualKey(virtualKey);
     if (!key) return std::nullopt;

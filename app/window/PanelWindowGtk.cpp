@@ -3,12 +3,10 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 
 #include "app/session/HostSession.h"
@@ -16,43 +14,18 @@
 #include "app/window/KeyTableGtk.h"
 #include "app/window/MessageBoxDialog.h"
 #include "app/window/PanelWindow.h"
+#include "app/window/ShrinkSettler.h"
 #include "app/window/WindowController.h"
-#include "host/core/Allocator.h"
 #include "host/draw/Renderer.h"
 
 namespace app::window {
 namespace {
 
-std::string DisplayName() {
-    if (const char* x = std::getenv("DISPLAY"); x && *x) return x;
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
-        return wayland;
-    }
-    return {};
-}
-
 // The window can be made this small; the panel lays itself out for any size.
 constexpr int kLeastWidth = 200;
 constexpr int kLeastHeight = 100;
-// After the window has shrunk, it draws this many frames more of its own accord: GTK's renderer
-// lets go of what it kept for the larger size (its textures of the old frames) only as later
-// frames are drawn, which would otherwise wait for the user's next input.
-constexpr int kFramesAfterShrink = 4;
 
 }  // namespace
-
-bool OpenDisplay(std::string& reason) {
-    const std::string name = DisplayName();
-    if (name.empty()) {
-        reason = "--window: no display to open (DISPLAY is not set)";
-        return false;
-    }
-    if (!gtk_init_check()) {
-        reason = "--window: cannot open the display \"" + name + "\"";
-        return false;
-    }
-    return true;
-}
 
 struct PanelWindow::Impl final : NativeWindow {
     Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
@@ -66,16 +39,12 @@ struct PanelWindow::Impl final : NativeWindow {
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
     GtkWindow* openBox = nullptr;
-    // The largest size drawn since memory was last given back, and the frames still to draw
-    // before it is.
-    long long largestArea = 0;
-    int framesToSettle = 0;
-    guint settleTick = 0;
+    ShrinkSettler settler;
     guint tick = 0, fileWatch = 0, interrupt = 0, terminate = 0;
     std::atomic<bool> wakePending{false};
     // The last press, to tell a double click.
     guint32 lastPressTime = 0;
-    double lastPressX = -1e9, lastPressY = -1e9;
+    PointT<float> lastPress{-1e9f, -1e9f};
     int clickCount = 0;
 
     void Redraw() override {
@@ -117,10 +86,6 @@ struct PanelWindow::Impl final : NativeWindow {
     }
 
     void Build(GtkApplication* app);
-    void DisplayLost() {
-        controller.Quit();
-        g_application_quit(G_APPLICATION(application));
-    }
     PointT<float> InArea(GdkEvent* event) const;
     int ClickCount(GdkEvent* event, PointT<float> at);
 
@@ -140,24 +105,14 @@ struct PanelWindow::Impl final : NativeWindow {
         impl->controller.AnnounceReady();
         return G_SOURCE_REMOVE;
     }
-    static void OnResize(GtkDrawingArea*, int width, int height, gpointer self);
-    // Each frame after a shrink asks for the next; after the last, the allocators give back the
-    // pages the larger frames left free.
-    static gboolean OnSettle(GtkWidget* widget, GdkFrameClock*, gpointer self) {
+    static void OnResize(GtkDrawingArea*, int width, int height, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (--impl->framesToSettle > 0) {
-            gtk_widget_queue_draw(widget);
-            return G_SOURCE_CONTINUE;
-        }
-        impl->settleTick = 0;
-        impl->largestArea = 0;
-        host::AllocatorControl::ReturnFreePages();
-        return G_SOURCE_REMOVE;
+        impl->controller.Resize(width, height);
+        impl->settler.Resized(impl->area, width, height);
     }
     static void OnWindowDestroy(GtkWidget*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        impl->window = nullptr;
-        impl->area = nullptr;
+        impl->window = impl->area = nullptr;
     }
     static gboolean OnCloseRequest(GtkWindow*, gpointer self) {
         return static_cast<Impl*>(self)->controller.CloseRequested() ? FALSE : TRUE;
@@ -236,18 +191,6 @@ void PanelWindow::Impl::Build(GtkApplication* app) {
     gtk_window_present(GTK_WINDOW(window));
 }
 
-void PanelWindow::Impl::OnResize(GtkDrawingArea*, int width, int height, gpointer self) {
-    auto* impl = static_cast<Impl*>(self);
-    impl->controller.Resize(width, height);
-    const long long area = static_cast<long long>(width) * height;
-    if (area < impl->largestArea) {
-        impl->framesToSettle = kFramesAfterShrink;
-        if (!impl->settleTick && impl->area)
-            impl->settleTick = gtk_widget_add_tick_callback(impl->area, OnSettle, impl, nullptr);
-    }
-    impl->largestArea = std::max(impl->largestArea, area);
-}
-
 PointT<float> PanelWindow::Impl::InArea(GdkEvent* event) const {
     double x = 0, y = 0;
     gdk_event_get_position(event, &x, &y);
@@ -267,12 +210,11 @@ int PanelWindow::Impl::ClickCount(GdkEvent* event, PointT<float> at) {
     const guint32 time = gdk_event_get_time(event);
     const bool again = clickCount == 1 &&
                        time - lastPressTime <= static_cast<guint32>(doubleTime) &&
-                       std::abs(at.x - lastPressX) <= doubleDistance &&
-                       std::abs(at.y - lastPressY) <= doubleDistance;
+                       std::abs(at.x - lastPress.x) <= doubleDistance &&
+                       std::abs(at.y - lastPress.y) <= doubleDistance;
     clickCount = again ? 2 : 1;
     lastPressTime = time;
-    lastPressX = at.x;
-    lastPressY = at.y;
+    lastPress = at;
     return clickCount;
 }
 
@@ -307,7 +249,10 @@ PanelWindow::~PanelWindow() = default;
 
 std::string PanelWindow::Run() {
     Impl& self = *impl;
-    self.displayWatch.emplace(gdk_display_get_default(), [&self] { self.DisplayLost(); });
+    self.displayWatch.emplace(gdk_display_get_default(), [&self] {
+        self.controller.Quit();
+        g_application_quit(G_APPLICATION(self.application));
+    });
     // GTK speaks to the window system in the environment's character set (the title among
     // it); the time locale the program chose may have left the C one.
     std::setlocale(LC_CTYPE, "");
@@ -326,8 +271,7 @@ std::string PanelWindow::Run() {
     }
     g_object_unref(self.application);
     self.application = nullptr;
-    self.window = nullptr;
-    self.area = nullptr;
+    self.window = self.area = nullptr;
     const bool lost = self.displayWatch->Lost();
     const std::string display = self.displayWatch->Name();
     self.displayWatch.reset();

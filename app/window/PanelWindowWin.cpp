@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/session/HostSession.h"
 #include "app/window/KeyTableWin.h"
 #include "app/window/MessageBoxDialogWin.h"
+#include "app/window/MonitorScaleWin.h"
 #include "app/window/PanelWindow.h"
 #include "app/window/WindowController.h"
 #include "host/core/WideText.h"
@@ -25,34 +27,11 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"NelvaraPanelWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
-constexpr UINT kQuitMessage = WM_APP + 1;
 // While a message box runs its own loop, the controller's turns come from this timer.
 constexpr UINT_PTR kBoxTickTimer = 1;
 constexpr UINT kBoxTickMilliseconds = 250;
-constexpr float kStandardDpi = 96.0f;
-
-// Per-monitor awareness, asked for where the system offers it; where it is already set (as under
-// Wine) or not known, the call fails and nothing changes.
-void BecomePerMonitorDpiAware() {
-    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (!user32) return;
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-}
-
-float ScaleOf(HWND window) {
-    const UINT dpi = GetDpiForWindow(window);
-    return dpi > 0 ? static_cast<float>(dpi) / kStandardDpi : 1.0f;
-}
 
 }  // namespace
-
-bool OpenDisplay(std::string&) {
-    // The desktop is always there on Windows.
-    return true;
-}
 
 bool OpenDisplay(std::string&) {
     // The desktop is always there on Windows.
@@ -63,6 +42,16 @@ struct PanelWindow::Impl final : NativeWindow {
     Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
         : session(session),
           controller(session, live, skippedOnLoad, WindowController::AnnouncesReady()) {}
+    // What Run set up for the window is undone however it ended.
+    ~Impl() override {
+        SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+        if (window) DestroyWindow(window);
+        controller.Detach();
+        if (wake) CloseHandle(wake);
+        current = nullptr;
+        // What is drawn after the window has closed is drawn at the system's scale again.
+        host::SetViewScaleFactor(host::SystemScaleFactor());
+    }
 
     static Impl* current;  // the window the console handler speaks to
 
@@ -121,8 +110,8 @@ struct PanelWindow::Impl final : NativeWindow {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     static BOOL WINAPI OnConsoleControl(DWORD) {
-        // Another thread's: the window hears of it through its queue.
-        if (current && current->window) PostMessageW(current->window, kQuitMessage, 0, 0);
+        // Another thread's: the window hears of it through its queue, as of its close button.
+        if (current && current->window) PostMessageW(current->window, WM_CLOSE, 0, 0);
         return TRUE;
     }
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -222,7 +211,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != SIZE_MINIMIZED) ResizeToClient(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_DPICHANGED: {
-            scale = static_cast<float>(HIWORD(wParam)) / kStandardDpi;
+            scale = ScaleOfDpi(HIWORD(wParam));
             host::SetViewScaleFactor(scale);
             // The system suggests the window's rectangle at the new scale; WM_SIZE follows.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -260,19 +249,14 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
-            // A fine wheel sends parts of a notch; the panel scrolls by whole notches.
-            int& part = message == WM_MOUSEWHEEL ? wheelPart : sideWheelPart;
-            part += GET_WHEEL_DELTA_WPARAM(wParam);
-            const int steps = part / WHEEL_DELTA;
-            part -= steps * WHEEL_DELTA;
-            if (steps == 0) return 0;
-            const InputModifiers modifiers = ModifiersFromMouseKeys(GET_KEYSTATE_WPARAM(wParam));
+            const bool vertical = message == WM_MOUSEWHEEL;
+            const auto steps = static_cast<float>(
+                WheelNotches(vertical ? wheelPart : sideWheelPart, GET_WHEEL_DELTA_WPARAM(wParam)));
             // The system counts a vertical turn away from the user as positive; the panel
             // scrolls down for positive steps.
-            if (message == WM_MOUSEWHEEL) {
-                controller.Wheel(0, static_cast<float>(-steps), modifiers);
-            } else {
-                controller.Wheel(static_cast<float>(steps), 0, modifiers);
+            if (steps != 0) {
+                controller.Wheel(vertical ? 0 : steps, vertical ? -steps : 0,
+                                 ModifiersFromMouseKeys(GET_KEYSTATE_WPARAM(wParam)));
             }
             return 0;
         }
@@ -284,9 +268,6 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             controller.Key(press->action, press->modifiers);
             return 0;
         }
-        case kQuitMessage:
-            controller.Quit();
-            return 0;
         case WM_CLOSE:
             if (controller.CloseRequested()) DestroyWindow(window);
             return 0;
@@ -307,24 +288,9 @@ PanelWindow::~PanelWindow() = default;
 
 std::string PanelWindow::Run() {
     Impl& self = *impl;
-    // What Run sets up for the window is undone however it ends.
-    struct Installed {
-        explicit Installed(Impl& self) : self(self) {
-            Impl::current = &self;
-            self.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-            SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
-        }
-        ~Installed() {
-            SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
-            if (self.window) DestroyWindow(self.window);
-            self.controller.Detach();
-            if (self.wake) CloseHandle(self.wake);
-            Impl::current = nullptr;
-            // What is drawn after the window has closed is drawn at the system's scale again.
-            host::SetViewScaleFactor(host::SystemScaleFactor());
-        }
-        Impl& self;
-    } installed(self);
+    Impl::current = &self;
+    self.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
     self.Build();
     // The loop sleeps until a message comes, a plug-in posts to the host's queue or the
     // controller's next turn is due; it turns once each time it wakes.

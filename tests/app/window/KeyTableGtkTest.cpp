@@ -44,4 +44,22 @@ TEST(KeyTableGtkTest, ModifiersAreShiftAndControlOnly) {
     EXPECT_FALSE(alt.shift || alt.control);
 }
 
+// The key table's action for a key value and its state, as the window hands it on: Shift+Tab
+// arrives as ISO_Left_Tab, with or without its shift.
+TEST(KeyTableGtkTest, KeysPressedBecomeTheirActions) {
+    constexpr auto kNone = static_cast<GdkModifierType>(0);
+    using app::window::KeyAction;
+    for (const GdkModifierType state : {kNone, GDK_SHIFT_MASK}) {
+        const auto backTab = app::window::KeyPressFromGdk(GDK_KEY_ISO_Left_Tab, state);
+        ASSERT_TRUE(backTab);
+        EXPECT_EQ(backTab->action, app::window::Panel(app::PanelKey::BackTab));
+        EXPECT_TRUE(backTab->modifiers.shift);
+    }
+    const auto quit = app::window::KeyPressFromGdk(GDK_KEY_q, GDK_CONTROL_MASK);
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->action.kind, KeyAction::Kind::Quit);
+    EXPECT_FALSE(app::window::KeyPressFromGdk(GDK_KEY_q, kNone));
+    EXPECT_FALSE(app::window::KeyPressFromGdk(GDK_KEY_a, kNone));
+}
+
 }  // namespace

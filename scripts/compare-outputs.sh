@@ -28,11 +28,15 @@ for n in 40 300; do
             >>"$gen/events-$n.jsonl"
     done
 done
-files=("$root/data/sample-events.jsonl" "$gen/events-40.jsonl" "$gen/events-300.jsonl")
+# The sample, with a time on the event that has none: an event without one is stamped when it
+# is read, which no two runs share.
+sed 's/^{"type": \([0-9]*\), "text"/{"type": \1, "time": "2024-12-31T12:30:00", "text"/' \
+    "$root/data/sample-events.jsonl" >"$gen/sample-events.jsonl"
+files=("$gen/sample-events.jsonl" "$gen/events-40.jsonl" "$gen/events-300.jsonl")
 actions=("" "--do select:0" "--do select:0,2" "--do select:1 --do click:details"
          "--do double-click:1" "--do click:clear" "--do scroll:5" "--do scroll:-3 --do select:2"
          "--do filter:warning" "--do filter:error --do select:0" "--do resize:800x300 --do select:3"
-         "--do report:{\"type\":3,\"text\":\"render_failed\"} --do select:0")
+         "--do report:{\"type\":3,\"time\":\"2024-12-31T13:00:00\",\"text\":\"render_failed\"} --do select:0")
 count=0
 for f in "${files[@]}"; do
     for edition in 0 13; do
@@ -47,6 +51,9 @@ for f in "${files[@]}"; do
                     if ((count % 4 == 0)); then
                         TZ=UTC LC_ALL=C.UTF-8 "$host" "${args[@]}" --dump --trace "$base.trace" --png "$base.png" \
                             >"$base.dump" 2>>"$base.err" || echo "status $?" >>"$base.err"
+                        # The list measures a time of now to size its Time column: the trace
+                        # shows it, and only that differs from one run to the next.
+                        sed -i -E "s#$(date +%m/%d/%y) [0-9]{2}:[0-9]{2}:[0-9]{2}#NOW#g" "$base.trace"
                     fi
                 done
             done

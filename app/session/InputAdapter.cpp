@@ -3,25 +3,14 @@
 #include "app/session/HostSession.h"
 
 namespace app {
-namespace {
-
-Flags<unsigned char> HostModifiers(InputModifiers modifiers) {
-    unsigned char bits = 0;
-    if (modifiers.shift) bits |= kModifierShift;
-    if (modifiers.control) bits |= kModifierControl;
-    return Flags<unsigned char>(bits);
-}
-
-}  // namespace
-
 InputAdapter::InputAdapter(HostSession& session) : session(session) {
     session.Frame().SetFocusedView(session.ListView());
     session.Repaint();
 }
 
 bool InputAdapter::Press(PointT<float> point, InputModifiers modifiers, int clickCount) {
-    return Painted(session.Frame().Dispatch(
-        host::PointerEvent::Press(point, HostModifiers(modifiers), clickCount)));
+    return Painted(
+        session.Frame().Dispatch(host::PointerEvent::Press(point, modifiers, clickCount)));
 }
 
 bool InputAdapter::Motion(PointT<float> point) {
@@ -33,12 +22,11 @@ bool InputAdapter::Release(PointT<float> point) {
 }
 
 bool InputAdapter::Wheel(float dx, float dy, InputModifiers modifiers) {
-    return Painted(
-        session.Frame().Dispatch(host::WheelEvent::Steps(dx, dy, HostModifiers(modifiers))));
+    return Painted(session.Frame().Dispatch(host::WheelEvent::Steps(dx, dy, modifiers)));
 }
 
 bool InputAdapter::Key(PanelKey key, InputModifiers modifiers) {
-    return Painted(session.Frame().Dispatch(host::KeyEvent{key, HostModifiers(modifiers)}));
+    return Painted(session.Frame().Dispatch(host::KeyEvent{key, modifiers}));
 }
 
 bool InputAdapter::Painted(bool taken) {

@@ -10,10 +10,8 @@ class HostSession;
 // The keys the panel answers, whichever front end they come from.
 using PanelKey = host::InputKey;
 
-struct InputModifiers {
-    bool shift = false;
-    bool control = false;
-};
+// The modifiers held, as the host's input events carry them (kModifierShift, kModifierControl).
+using InputModifiers = Flags<unsigned char>;
 
 // What a person does to the panel, in panel coordinates, handed to the host's frame as its own
 // input events: the part of every interactive front end that is not the window system's. The

@@ -35,8 +35,8 @@ constexpr KeyAction Panel(PanelKey key) {
     return {KeyAction::Kind::Panel, key};
 }
 inline constexpr InputModifiers kNoModifier{};
-inline constexpr InputModifiers kShift{.shift = true};
-inline constexpr InputModifiers kControl{.control = true};
+inline constexpr InputModifiers kShift{kModifierShift};
+inline constexpr InputModifiers kControl{kModifierControl};
 
 // The window's keys, every front end's. The first row that matches wins, so Shift+Tab comes
 // before Tab.

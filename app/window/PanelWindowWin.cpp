@@ -262,8 +262,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_KEYDOWN: {
             const std::optional<KeyPress> press =
-                KeyPressFromVirtualKey(static_cast<unsigned>(wParam),
-                                       {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
+                KeyPressFromVirtualKey(static_cast<unsigned>(wParam), ModifiersHeld());
             if (!press) break;
             controller.Key(press->action, press->modifiers);
             return 0;

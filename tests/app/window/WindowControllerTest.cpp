@@ -202,7 +202,7 @@ TEST_F(WindowControllerTest, QuittingClosesAnOpenBoxFirstThenTheWindow) {
 }
 
 TEST_F(WindowControllerTest, CtrlQQuitsAndTheWindowCloses) {
-    controller->Key({KeyAction::Kind::Quit}, {.control = true});
+    controller->Key({KeyAction::Kind::Quit}, app::window::kControl);
     EXPECT_TRUE(controller->Quitting());
     EXPECT_EQ(window.calls, std::vector<std::string>{"close"});
 }

@@ -35,6 +35,7 @@ void IgnoreIOErrorExit(Display*, void*) {}
 
 }  // namespace
 
+// The display the GTK window opens on, and below, the watch on it once it is open.
 bool OpenDisplay(std::string& reason) {
     const std::string name = DisplayName();
     if (name.empty()) {

@@ -88,7 +88,7 @@ void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows,
     app::LoopWaiter waiter;
     if (writesStandardOutput) waiter.WatchStandardOutput();
     stopWaiter = &waiter;
-    host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
+    live.WakeOnPost([&waiter] { waiter.Wake(); });
     const auto stopping = [&waiter] {
         return stopRequested || app::OutputFile::ReaderGone() || waiter.StandardOutputGone();
     };
@@ -105,7 +105,7 @@ void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows,
         }
         waiter.Wait(live.ChangeDescriptor(), live.NextDue());
     }
-    host::UIQueue::Instance().SetPostHook(nullptr);
+    live.WakeOnPost(nullptr);
     stopWaiter = nullptr;
     out.Commit();
 }

@@ -3,46 +3,35 @@
 #include "app/session/HostSession.h"
 
 namespace app {
-namespace {
-
-Flags<unsigned char> HostModifiers(InputModifiers modifiers) {
-    unsigned char bits = 0;
-    if (modifiers.shift) bits |= kModifierShift;
-    if (modifiers.control) bits |= kModifierControl;
-    return Flags<unsigned char>(bits);
-}
-
-}  // namespace
-
 InputAdapter::InputAdapter(HostSession& session) : session(session) {
     session.Frame().SetFocusedView(session.ListView());
     session.Repaint();
 }
 
-void InputAdapter::Press(PointT<float> point, InputModifiers modifiers, int clickCount) {
-    session.Frame().Dispatch(
-        host::PointerEvent::Press(point, HostModifiers(modifiers), clickCount));
-    session.Repaint();
+bool InputAdapter::Press(PointT<float> point, InputModifiers modifiers, int clickCount) {
+    return Painted(
+        session.Frame().Dispatch(host::PointerEvent::Press(point, modifiers, clickCount)));
 }
 
-void InputAdapter::Motion(PointT<float> point) {
-    // Only a held button or thumb follows the pointer; other motion paints nothing.
-    if (session.Frame().Dispatch(host::PointerEvent::Motion(point))) session.Repaint();
+bool InputAdapter::Motion(PointT<float> point) {
+    return Painted(session.Frame().Dispatch(host::PointerEvent::Motion(point)));
 }
 
-void InputAdapter::Release(PointT<float> point) {
-    session.Frame().Dispatch(host::PointerEvent::Release(point));
-    session.Repaint();
+bool InputAdapter::Release(PointT<float> point) {
+    return Painted(session.Frame().Dispatch(host::PointerEvent::Release(point)));
 }
 
-void InputAdapter::Wheel(float dx, float dy, InputModifiers modifiers) {
-    if (session.Frame().Dispatch(host::WheelEvent::Steps(dx, dy, HostModifiers(modifiers))))
-        session.Repaint();
+bool InputAdapter::Wheel(float dx, float dy, InputModifiers modifiers) {
+    return Painted(session.Frame().Dispatch(host::WheelEvent::Steps(dx, dy, modifiers)));
 }
 
-void InputAdapter::Key(PanelKey key, InputModifiers modifiers) {
-    session.Frame().Dispatch(host::KeyEvent{key, HostModifiers(modifiers)});
-    session.Repaint();
+bool InputAdapter::Key(PanelKey key, InputModifiers modifiers) {
+    return Painted(session.Frame().Dispatch(host::KeyEvent{key, modifiers}));
+}
+
+bool InputAdapter::Painted(bool taken) {
+    if (taken) session.Repaint();
+    return taken;
 }
 
 void InputAdapter::Resize(int width, int height) {

@@ -1,11 +1,14 @@
 #include "app/session/LiveLoop.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
+#include <utility>
 
 #include "app/session/HostSession.h"
 #include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
+#include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeDriver.h"
 
 namespace app {
@@ -20,7 +23,12 @@ LiveLoop::LiveLoop(HostSession& session, std::optional<LiveRate> rate,
 }
 
 LiveLoop::~LiveLoop() {
+    WakeOnPost(nullptr);
     if (plugins) plugins->Stop();
+}
+
+void LiveLoop::WakeOnPost(std::function<void()> wake) {
+    host::UIQueue::Instance().SetPostHook(std::move(wake));
 }
 
 void LiveLoop::HoldForTheUser() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     std::optional<Clock::time_point> NextDue() const;
     // Readable when the followed file may have changed; none without one.
     std::optional<int> ChangeDescriptor() const;
+    // The front end's loop is woken through wake when a plug-in posts to the host's queue;
+    // wake runs on the posting thread. Empty to stop; the destructor stops it too. The live
+    // loop is the one owner of the queue's post hook.
+    void WakeOnPost(std::function<void()> wake);
 
     // The window's rules: announcements wait while a row of the list is selected and for a
     // while after the user's input (NoteInput after each).

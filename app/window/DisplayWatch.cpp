@@ -1,6 +1,11 @@
 #include "app/window/DisplayWatch.h"
 
+#include <gtk/gtk.h>
+
+#include <cstdlib>
 #include <utility>
+
+#include "app/window/PanelWindow.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
@@ -8,6 +13,14 @@
 
 namespace app::window {
 namespace {
+
+std::string DisplayName() {
+    if (const char* x = std::getenv("DISPLAY"); x && *x) return x;
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+        return wayland;
+    }
+    return {};
+}
 
 #ifdef GDK_WINDOWING_X11
 // Xlib calls its handler when the connection breaks, and ends the program unless the handler
@@ -21,6 +34,20 @@ void IgnoreIOErrorExit(Display*, void*) {}
 #endif
 
 }  // namespace
+
+// The display the GTK window opens on, and below, the watch on it once it is open.
+bool OpenDisplay(std::string& reason) {
+    const std::string name = DisplayName();
+    if (name.empty()) {
+        reason = "--window: no display to open (DISPLAY is not set)";
+        return false;
+    }
+    if (!gtk_init_check()) {
+        reason = "--window: cannot open the display \"" + name + "\"";
+        return false;
+    }
+    return true;
+}
 
 DisplayWatch::DisplayWatch(GdkDisplay* display, std::function<void()> lost)
     : display(display), name(gdk_display_get_name(display)), tell(std::move(lost)) {

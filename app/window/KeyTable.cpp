@@ -4,8 +4,8 @@ namespace app::window {
 
 std::optional<KeyAction> MapKey(KeyCode key, InputModifiers modifiers) {
     for (const KeyBinding& binding : kKeyBindings) {
-        const bool held = (!binding.required.shift || modifiers.shift) &&
-                          (!binding.required.control || modifiers.control);
+        const unsigned char required = binding.required.Bits();
+        const bool held = (modifiers.Bits() & required) == required;
         if (binding.key == key && held) return binding.action;
     }
     return std::nullopt;

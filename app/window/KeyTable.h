@@ -18,6 +18,12 @@ struct KeyAction {
     friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
+// A key as a window hands it on: what it does, and the modifiers it came with.
+struct KeyPress {
+    KeyAction action;
+    InputModifiers modifiers;
+};
+
 // One row of the key table: a key, the modifiers it needs, and what it does.
 struct KeyBinding {
     KeyCode key;
@@ -29,8 +35,8 @@ constexpr KeyAction Panel(PanelKey key) {
     return {KeyAction::Kind::Panel, key};
 }
 inline constexpr InputModifiers kNoModifier{};
-inline constexpr InputModifiers kShift{.shift = true};
-inline constexpr InputModifiers kControl{.control = true};
+inline constexpr InputModifiers kShift{kModifierShift};
+inline constexpr InputModifiers kControl{kModifierControl};
 
 // The window's keys, every front end's. The first row that matches wins, so Shift+Tab comes
 // before Tab.

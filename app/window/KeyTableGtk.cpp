@@ -41,7 +41,20 @@ std::optional<KeyCode> KeyCodeFromGdk(guint keyval) {
 }
 
 InputModifiers ModifiersFromGdk(GdkModifierType state) {
-    return {(state & GDK_SHIFT_MASK) != 0, (state & GDK_CONTROL_MASK) != 0};
+    return InputModifiers(
+        static_cast<unsigned char>(((state & GDK_SHIFT_MASK) ? kModifierShift : 0) |
+                                   ((state & GDK_CONTROL_MASK) ? kModifierControl : 0)));
+}
+
+std::optional<KeyPress> KeyPressFromGdk(guint keyval, GdkModifierType state) {
+    const std::optional<KeyCode> key = KeyCodeFromGdk(keyval);
+    if (!key) return std::nullopt;
+    InputModifiers modifiers = ModifiersFromGdk(state);
+    if (keyval == GDK_KEY_ISO_Left_Tab)
+        modifiers = InputModifiers(modifiers.Bits() | kModifierShift);
+    const std::optional<KeyAction> action = MapKey(*key, modifiers);
+    if (!action) return std::nullopt;
+    return KeyPress{*action, modifiers};
 }
 
 }  // namespace app::window

@@ -16,5 +16,7 @@ inline constexpr guint kClickButton = GDK_BUTTON_PRIMARY;
 std::optional<KeyCode> KeyCodeFromGdk(guint keyval);
 // The modifiers the host's clicks, keys and wheel take.
 InputModifiers ModifiersFromGdk(GdkModifierType state);
+// A key pressed in the window, through the key table; none for a key the window ignores.
+std::optional<KeyPress> KeyPressFromGdk(guint keyval, GdkModifierType state);
 
 }  // namespace app::window

@@ -34,7 +34,29 @@ std::optional<KeyCode> KeyCodeFromVirtualKey(unsigned virtualKey) {
 }
 
 InputModifiers ModifiersFromMouseKeys(unsigned keyFlags) {
-    return {(keyFlags & MK_SHIFT) != 0, (keyFlags & MK_CONTROL) != 0};
+    return InputModifiers(
+        static_cast<unsigned char>(((keyFlags & MK_SHIFT) ? kModifierShift : 0) |
+                                   ((keyFlags & MK_CONTROL) ? kModifierControl : 0)));
+}
+
+InputModifiers ModifiersHeld() {
+    return ModifiersFromMouseKeys((GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0u) |
+                                  (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0u));
+}
+
+int WheelNotches(int& part, int delta) {
+    part += delta;
+    const int notches = part / WHEEL_DELTA;
+    part -= notches * WHEEL_DELTA;
+    return notches;
+}
+
+std::optional<KeyPress> KeyPressFromVirtualKey(unsigned virtualKey, InputModifiers modifiers) {
+    const std::optional<KeyCode> key = KeyCodeFromVirtualKey(virtualKey);
+    if (!key) return std::nullopt;
+    const std::optional<KeyAction> action = MapKey(*key, modifiers);
+    if (!action) return std::nullopt;
+    return KeyPress{*action, modifiers};
 }
 
 }  // namespace app::window

@@ -18,7 +18,8 @@ bool OpenDisplay(std::string& reason);
 // The panel in a desktop window: one drawing area that shows the renderer's paint of the host's
 // frame, its input turned into the host's clicks, keys, scrolls and resizes, message boxes as
 // modal dialogs, and the live session ticked from the main loop. The title follows the number of
-// events in the host's buffer, and says how many lines of the events file were skipped.
+// events in the host's buffer, and says how many lines of the events file were skipped. Each
+// toolkit's window only translates and draws; WindowController keeps the rules.
 class PanelWindow {
 public:
     PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad = 0);

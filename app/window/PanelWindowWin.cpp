@@ -1,67 +1,35 @@
 // The panel in a Win32 top-level window. The client area shows the renderer's pixels of the
-// host's frame; input goes through InputAdapter and the key table as in every front end.
+// host's frame; the window's messages are handed to the window controller in the host's terms.
 #define NOMINMAX
 #include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
-#include "app/session/InputAdapter.h"
-#include "app/session/LiveLoop.h"
-#include "app/window/KeyTable.h"
 #include "app/window/KeyTableWin.h"
 #include "app/window/MessageBoxDialogWin.h"
+#include "app/window/MonitorScaleWin.h"
 #include "app/window/PanelWindow.h"
-#include "app/window/WindowTitle.h"
+#include "app/window/WindowController.h"
 #include "host/core/WideText.h"
 #include "host/draw/Renderer.h"
-#include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
-#include "host/ui/MessageBox.h"
 
 namespace app::window {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"NelvaraPanelWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
-constexpr UINT kQuitMessage = WM_APP + 1;
-// While a message box runs its own loop, the live session turns on this timer instead.
+// While a message box runs its own loop, the controller's turns come from this timer.
 constexpr UINT_PTR kBoxTickTimer = 1;
-// Held reports post nothing more; the title still counts them as they come.
-constexpr std::chrono::milliseconds kTitleRefresh{250};
-constexpr float kStandardDpi = 96.0f;
-
-bool AnnounceReady() {
-    const char* ready = std::getenv("NELVARA_WINDOW_READY");
-    return ready && std::string(ready) == "1";
-}
-
-// Per-monitor awareness, asked for where the system offers it; where it is already set (as under
-// Wine) or not known, the call fails and nothing changes.
-void BecomePerMonitorDpiAware() {
-    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (!user32) return;
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    if (set) set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-}
-
-float ScaleOf(HWND window) {
-    const UINT dpi = GetDpiForWindow(window);
-    return dpi > 0 ? static_cast<float>(dpi) / kStandardDpi : 1.0f;
-}
+constexpr UINT kBoxTickMilliseconds = 250;
 
 }  // namespace
 
@@ -70,25 +38,29 @@ bool OpenDisplay(std::string&) {
     return true;
 }
 
-struct PanelWindow::Impl {
+struct PanelWindow::Impl final : NativeWindow {
     Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
-        : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
+        : session(session),
+          controller(session, live, skippedOnLoad, WindowController::AnnouncesReady()) {}
+    // What Run set up for the window is undone however it ended.
+    ~Impl() override {
+        SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+        if (window) DestroyWindow(window);
+        controller.Detach();
+        if (wake) CloseHandle(wake);
+        current = nullptr;
+        // What is drawn after the window has closed is drawn at the system's scale again.
+        host::SetViewScaleFactor(host::SystemScaleFactor());
+    }
 
-    static Impl* current;  // the window the presenter and the console handler speak to
+    static Impl* current;  // the window the console handler speaks to
 
     HostSession& session;
-    LiveLoop& live;
-    InputAdapter input;
-    std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
+    WindowController controller;
     HWND window = nullptr;
     HANDLE wake = nullptr;  // set when a plug-in posts to the host's queue
+    DWORD untilDue = INFINITE;
     float scale = 1.0f;
-    bool announceReady = AnnounceReady();
-    bool readyPending = false;
-    int boxesOpen = 0;
-    bool quitting = false;
-    std::optional<std::pair<int, int>> deferredSize;
-    std::string title;
     std::unique_ptr<host::DibSurface> surface;
     bool frameStale = true;
     bool capturing = false;
@@ -96,81 +68,50 @@ struct PanelWindow::Impl {
     HWND openBox = nullptr;
     std::exception_ptr failure;  // thrown while handling a message
 
-    void Build();
-    void Changed() {
+    void Redraw() override {
         if (!window) return;
-        UpdateTitle();
         frameStale = true;
         InvalidateRect(window, nullptr, FALSE);
     }
-    void UpdateTitle() {
-        if (!window) return;
-        std::string now = WindowTitle(CurrentTitleCounts(live, skippedOnLoad));
-        if (now == title) return;
-        title = std::move(now);
-        SetWindowTextW(window, host::WideFromUTF8(title).c_str());
+    void SetTitle(const std::string& title) override {
+        if (window) SetWindowTextW(window, host::WideFromUTF8(title).c_str());
     }
+    void ScheduleTick(std::optional<std::chrono::milliseconds> wait) override {
+        untilDue =
+            wait ? static_cast<DWORD>(std::min<long long>(wait->count(), INFINITE - 1)) : INFINITE;
+    }
+    // The loop turns after every message and wake-up, and the follower polls on its own time.
+    void WatchDescriptor(std::optional<int>) override {}
+    void Wake() override { SetEvent(wake); }
+    int RunBox(const host::MessageBoxRecord& box) override {
+        SetTimer(window, kBoxTickTimer, kBoxTickMilliseconds, nullptr);
+        const int result = RunMessageBoxDialog(window, box, &openBox);
+        if (window) KillTimer(window, kBoxTickTimer);
+        return result;
+    }
+    void CloseBox() override {
+        if (openBox) PostMessageW(openBox, WM_CLOSE, 0, 0);
+    }
+    void Close() override {
+        if (window) DestroyWindow(window);
+    }
+
+    void Build();
     // The client area's pixels as view units.
     PointT<float> InPanel(LPARAM position) const {
         return {static_cast<float>(GET_X_LPARAM(position)) / scale,
                 static_cast<float>(GET_Y_LPARAM(position)) / scale};
     }
     void ResizeToClient(int pixelWidth, int pixelHeight) {
-        const int width = static_cast<int>(std::lround(static_cast<float>(pixelWidth) / scale));
-        const int height = static_cast<int>(std::lround(static_cast<float>(pixelHeight) / scale));
-        Resize(width, height);
-    }
-    void Resize(int width, int height) {
-        // The module is inside its box call while a box is open: the panel hears of the new size
-        // once the box has closed.
-        if (boxesOpen > 0) {
-            deferredSize = {width, height};
-            return;
-        }
-        const Rect client = session.Frame().GetClientRect();
-        if (client.Width() != width || client.Height() != height) input.Resize(width, height);
-        readyPending = announceReady;
-        Changed();
-    }
-    void Quit() {
-        quitting = true;
-        if (boxesOpen > 0) {
-            // The box closes first; the window goes once the module's call has returned.
-            if (openBox) PostMessageW(openBox, WM_CLOSE, 0, 0);
-        } else if (window) {
-            DestroyWindow(window);
-        }
+        controller.Resize(static_cast<int>(std::lround(static_cast<float>(pixelWidth) / scale)),
+                          static_cast<int>(std::lround(static_cast<float>(pixelHeight) / scale)));
     }
     void Paint();
-    // How long the loop may sleep: until the live loop's next turn, or the title's next count
-    // while reports are held; for ever when nothing is pending.
-    DWORD UntilDue() const {
-        using Clock = LiveLoop::Clock;
-        const Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> due = live.NextDue();
-        if (host::UIQueue::Instance().Pending() > 0) {
-            due = std::min(due.value_or(Clock::time_point::max()), now + kTitleRefresh);
-        }
-        if (!due) return INFINITE;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
-        return static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
-    }
-    void Tick() {
-        if (live.Tick()) {
-            Changed();
-        } else {
-            UpdateTitle();
-        }
-    }
-    int Present(const host::MessageBoxRecord& box);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    static int Presenter(const host::MessageBoxRecord& box, int defaultResult) {
-        return current ? current->Present(box) : defaultResult;
-    }
     static BOOL WINAPI OnConsoleControl(DWORD) {
-        // Another thread's: the window hears of it through its queue.
-        if (current && current->window) PostMessageW(current->window, kQuitMessage, 0, 0);
+        // Another thread's: the window hears of it through its queue, as of its close button.
+        if (current && current->window) PostMessageW(current->window, WM_CLOSE, 0, 0);
         return TRUE;
     }
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -184,14 +125,13 @@ struct PanelWindow::Impl {
         if (!impl || !impl->window || impl->failure) {
             return DefWindowProcW(window, message, wParam, lParam);
         }
-        // Nothing may be thrown through the system's frames: the failure closes the window and
+        // Nothing may be thrown through the system's frames: the failure closes the box and
         // goes on from Run.
         try {
             return impl->Handle(message, wParam, lParam);
         } catch (...) {
             impl->failure = std::current_exception();
-            impl->quitting = true;
-            if (impl->openBox) PostMessageW(impl->openBox, WM_CLOSE, 0, 0);
+            impl->CloseBox();
             PostQuitMessage(1);
             return 0;
         }
@@ -227,12 +167,9 @@ void PanelWindow::Impl::Build() {
     RECT outer{0, 0, static_cast<LONG>(std::lround(static_cast<float>(client.Width()) * scale)),
                static_cast<LONG>(std::lround(static_cast<float>(client.Height()) * scale))};
     AdjustWindowRectExForDpi(&outer, kWindowStyle, FALSE, 0, GetDpiForWindow(window));
+    controller.Open(*this);
     SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    UpdateTitle();
-    readyPending = announceReady;
-    // The list holds still while the user works with it, as in the other toolkit's window.
-    live.HoldForTheUser();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 }
@@ -257,12 +194,9 @@ void PanelWindow::Impl::Paint() {
         BitBlt(dc, 0, 0, width, height, surface->DC(), 0, 0, SRCCOPY);
     }
     EndPaint(window, &paint);
-    if (readyPending) {
-        readyPending = false;
+    if (controller.TakeReadyAnnouncement()) {
         GdiFlush();
-        const Rect client = session.Frame().GetClientRect();
-        std::fprintf(stderr, "painted %dx%d\n", client.Width(), client.Height());
-        std::fflush(stderr);
+        controller.AnnounceReady();
     }
 }
 
@@ -277,7 +211,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != SIZE_MINIMIZED) ResizeToClient(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_DPICHANGED: {
-            scale = static_cast<float>(HIWORD(wParam)) / kStandardDpi;
+            scale = ScaleOfDpi(HIWORD(wParam));
             host::SetViewScaleFactor(scale);
             // The system suggests the window's rectangle at the new scale; WM_SIZE follows.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -290,86 +224,51 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_TIMER:
-            if (wParam == kBoxTickTimer) Tick();
+            if (wParam == kBoxTickTimer) controller.Tick();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-        case WM_LBUTTONUP:
-        case WM_MOUSEMOVE: {
-            if (boxesOpen > 0) return 0;
-            const PointT<float> at = InPanel(lParam);
-            if (message == WM_LBUTTONUP) {
-                if (capturing) {
-                    capturing = false;
-                    ReleaseCapture();
-                }
-                input.Release(at);
-            } else if (message == WM_MOUSEMOVE) {
-                input.Motion(at);
-                // Only a drag is the user's work with the list; the pointer passing over is not.
-                if (!capturing) {
-                    Changed();
-                    return 0;
-                }
-            } else {
-                // Drags go on outside the window until the button is released.
-                SetCapture(window);
-                capturing = true;
-                const InputModifiers modifiers =
-                    ModifiersFromMouseKeys(static_cast<unsigned>(wParam));
-                input.Press(at, modifiers, message == WM_LBUTTONDBLCLK ? 2 : 1);
-            }
-            // The press may have opened a box; the panel may be gone once the window is
-            // quitting.
-            if (!quitting) Changed();
-            live.NoteInput();
+            // Drags go on outside the window until the button is released.
+            SetCapture(window);
+            capturing = true;
+            controller.Press(InPanel(lParam), ModifiersFromMouseKeys(static_cast<unsigned>(wParam)),
+                             message == WM_LBUTTONDBLCLK ? 2 : 1);
             return 0;
-        }
+        case WM_LBUTTONUP:
+            if (capturing) {
+                capturing = false;
+                ReleaseCapture();
+            }
+            controller.Release(InPanel(lParam));
+            return 0;
+        case WM_MOUSEMOVE:
+            controller.Motion(InPanel(lParam), capturing);
+            return 0;
         case WM_CAPTURECHANGED:
             capturing = false;
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
-            if (boxesOpen > 0) return 0;
-            // A fine wheel sends parts of a notch; the panel scrolls by whole notches.
-            int& part = message == WM_MOUSEWHEEL ? wheelPart : sideWheelPart;
-            part += GET_WHEEL_DELTA_WPARAM(wParam);
-            const int steps = part / WHEEL_DELTA;
-            part -= steps * WHEEL_DELTA;
-            if (steps == 0) return 0;
-            const InputModifiers modifiers = ModifiersFromMouseKeys(GET_KEYSTATE_WPARAM(wParam));
+            const bool vertical = message == WM_MOUSEWHEEL;
+            const auto steps = static_cast<float>(
+                WheelNotches(vertical ? wheelPart : sideWheelPart, GET_WHEEL_DELTA_WPARAM(wParam)));
             // The system counts a vertical turn away from the user as positive; the panel
             // scrolls down for positive steps.
-            if (message == WM_MOUSEWHEEL) {
-                input.Wheel(0, static_cast<float>(-steps), modifiers);
-            } else {
-                input.Wheel(static_cast<float>(steps), 0, modifiers);
+            if (steps != 0) {
+                controller.Wheel(vertical ? 0 : steps, vertical ? -steps : 0,
+                                 ModifiersFromMouseKeys(GET_KEYSTATE_WPARAM(wParam)));
             }
-            Changed();
-            live.NoteInput();
             return 0;
         }
         case WM_KEYDOWN: {
-            if (boxesOpen > 0) break;
-            const std::optional<KeyCode> key = KeyCodeFromVirtualKey(static_cast<unsigned>(wParam));
-            if (!key) break;
-            const InputModifiers modifiers{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0};
-            const std::optional<KeyAction> action = MapKey(*key, modifiers);
-            if (!action) break;
-            if (action->kind == KeyAction::Kind::Quit) {
-                Quit();
-                return 0;
-            }
-            input.Key(action->key, modifiers);
-            if (!quitting) Changed();
-            live.NoteInput();
+            const std::optional<KeyPress> press =
+                KeyPressFromVirtualKey(static_cast<unsigned>(wParam), ModifiersHeld());
+            if (!press) break;
+            controller.Key(press->action, press->modifiers);
             return 0;
         }
-        case kQuitMessage:
-            Quit();
-            return 0;
         case WM_CLOSE:
-            Quit();
+            if (controller.CloseRequested()) DestroyWindow(window);
             return 0;
         case WM_DESTROY:
             window = nullptr;
@@ -381,29 +280,6 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
-    // The host holds its queue while a box is open: the module's call is still running, so
-    // nothing else of the module's runs until the box has closed. Reports go on arriving, the
-    // followed file is still read, and what came is delivered together after.
-    live.Pump().Hold();
-    ++boxesOpen;
-    SetTimer(window, kBoxTickTimer, static_cast<UINT>(kTitleRefresh.count()), nullptr);
-    // The box is the program's own: the system's sizes itself to its whole text, past the
-    // screen for a long one.
-    const int result = RunMessageBoxDialog(window, box, &openBox);
-    if (window) KillTimer(window, kBoxTickTimer);
-    --boxesOpen;
-    live.Pump().Release();
-    if (quitting) {
-        if (window) DestroyWindow(window);
-    } else if (deferredSize) {
-        const auto [width, height] = *deferredSize;
-        deferredSize.reset();
-        Resize(width, height);
-    }
-    return result;
-}
-
 PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
@@ -411,34 +287,16 @@ PanelWindow::~PanelWindow() = default;
 
 std::string PanelWindow::Run() {
     Impl& self = *impl;
-    // What Run sets up for the window is undone however it ends.
-    struct Installed {
-        explicit Installed(Impl& self) : self(self) {
-            Impl::current = &self;
-            self.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-            host::UIQueue::Instance().SetPostHook([wake = self.wake] { SetEvent(wake); });
-            host::SetMessageBoxPresenter(Impl::Presenter);
-            SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
-        }
-        ~Installed() {
-            SetConsoleCtrlHandler(Impl::OnConsoleControl, FALSE);
-            if (self.window) DestroyWindow(self.window);
-            host::SetMessageBoxPresenter(nullptr);
-            host::UIQueue::Instance().SetPostHook(nullptr);
-            if (self.wake) CloseHandle(self.wake);
-            Impl::current = nullptr;
-            // What is drawn after the window has closed is drawn at the system's scale again.
-            host::SetViewScaleFactor(host::SystemScaleFactor());
-        }
-        Impl& self;
-    } installed(self);
+    Impl::current = &self;
+    self.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    SetConsoleCtrlHandler(Impl::OnConsoleControl, TRUE);
     self.Build();
-    // The loop sleeps until a message comes, a plug-in posts to the host's queue or the live
-    // loop's next turn is due.
+    // The loop sleeps until a message comes, a plug-in posts to the host's queue or the
+    // controller's next turn is due; it turns once each time it wakes.
     bool running = true;
     while (running) {
         const HANDLE wake = self.wake;
-        MsgWaitForMultipleObjectsEx(1, &wake, self.UntilDue(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(1, &wake, self.untilDue, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -449,7 +307,7 @@ std::string PanelWindow::Run() {
             DispatchMessageW(&message);
         }
         if (self.failure) std::rethrow_exception(self.failure);
-        if (running && self.window) self.Tick();
+        if (running && self.window) self.controller.Tick();
     }
     // A Win32 window has no display to lose.
     return {};

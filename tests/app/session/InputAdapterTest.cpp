@@ -28,8 +28,8 @@ using app::PanelKey;
 using Json = nlohmann::ordered_json;
 
 constexpr InputModifiers kPlain{};
-constexpr InputModifiers kShift{true, false};
-constexpr InputModifiers kControl{false, true};
+constexpr InputModifiers kShift{kModifierShift};
+constexpr InputModifiers kControl{kModifierControl};
 
 // Events of types 1, 2, 3, 1, 2, 3, ...; every other one has details.
 std::vector<SDKErrors::Event> Events(int count) {

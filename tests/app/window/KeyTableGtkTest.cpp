@@ -39,9 +39,27 @@ TEST(KeyTableGtkTest, KeyValuesBecomeHostKeyCodes) {
 TEST(KeyTableGtkTest, ModifiersAreShiftAndControlOnly) {
     const auto both = app::window::ModifiersFromGdk(
         static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK));
-    EXPECT_TRUE(both.shift && both.control);
+    EXPECT_TRUE(both.Bits() == (kModifierShift | kModifierControl));
     const auto alt = app::window::ModifiersFromGdk(GDK_ALT_MASK);
-    EXPECT_FALSE(alt.shift || alt.control);
+    EXPECT_EQ(alt.Bits(), 0);
+}
+
+// The key table's action for a key value and its state, as the window hands it on: Shift+Tab
+// arrives as ISO_Left_Tab, with or without its shift.
+TEST(KeyTableGtkTest, KeysPressedBecomeTheirActions) {
+    constexpr auto kNone = static_cast<GdkModifierType>(0);
+    using app::window::KeyAction;
+    for (const GdkModifierType state : {kNone, GDK_SHIFT_MASK}) {
+        const auto backTab = app::window::KeyPressFromGdk(GDK_KEY_ISO_Left_Tab, state);
+        ASSERT_TRUE(backTab);
+        EXPECT_EQ(backTab->action, app::window::Panel(app::PanelKey::BackTab));
+        EXPECT_TRUE(backTab->modifiers.Has(kModifierShift));
+    }
+    const auto quit = app::window::KeyPressFromGdk(GDK_KEY_q, GDK_CONTROL_MASK);
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->action.kind, KeyAction::Kind::Quit);
+    EXPECT_FALSE(app::window::KeyPressFromGdk(GDK_KEY_q, kNone));
+    EXPECT_FALSE(app::window::KeyPressFromGdk(GDK_KEY_a, kNone));
 }
 
 }  // namespace

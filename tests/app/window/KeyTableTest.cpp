@@ -19,8 +19,8 @@ TEST(KeyTableTest, KeysMapToThePanelsKeysAndQuit) {
     };
     const auto panel = [](PanelKey key) { return std::optional(app::window::Panel(key)); };
     const std::optional<KeyAction> quit = KeyAction{KeyAction::Kind::Quit};
-    const InputModifiers none, shift{.shift = true}, control{.control = true};
-    const InputModifiers both{.shift = true, .control = true};
+    const InputModifiers none, shift{kModifierShift}, control{kModifierControl};
+    const InputModifiers both{kModifierShift | kModifierControl};
     const Case cases[] = {
         {KeyCode::Up, none, panel(PanelKey::Up)},
         {KeyCode::Down, shift, panel(PanelKey::Down)},  // shift goes with the key
@@ -42,8 +42,7 @@ TEST(KeyTableTest, KeysMapToThePanelsKeysAndQuit) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MapKey(c.key, c.modifiers), c.action)
-            << "key " << static_cast<int>(c.key) << " shift " << c.modifiers.shift << " control "
-            << c.modifiers.control;
+            << "key " << static_cast<int>(c.key) << " modifiers " << int{c.modifiers.Bits()};
     }
 }
 

@@ -840,6 +840,28 @@ TEST_F(WindowTest, InputHoldsLiveEventsBackForHalfASecond) {
     EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()), 3 + Reported());
 }
 
+// A resize is input as a wheel step is: resizes a tenth of a second apart hold the list still,
+// and what came arrives half a second after the last.
+TEST_F(WindowTest, ResizingHoldsLiveEventsBackForHalfASecond) {
+    const std::string events = Write("events.jsonl", Events(3)).string();
+    Start({"--events", events, "--size", "640x300", "--live", "100"});
+    ASSERT_EQ(std::system("for w in 600 610 620 630 640 650 660 670 680 690; do "
+                          "xdotool search --onlyvisible --name '^Events' windowsize %1 $w 300; "
+                          "sleep 0.1; done &"),
+              0);
+    long most = 0;
+    EXPECT_TRUE(Eventually([&] {
+        most = std::max(most, HeldInTitle(Title()));
+        return most >= 50;  // more than the pump leaves queued at 100 a second
+    })) << most;
+    ASSERT_TRUE(WaitForPaint("690x300")) << Err();
+    EXPECT_TRUE(Eventually([&] { return HeldInTitle(Title()) == 0; }, 10s)) << Title();
+    ASSERT_EQ(Quit(), 0) << Err();
+    const json dump = ExitDump();
+    EXPECT_EQ(dump["size"], json::array({690, 300}));
+    EXPECT_EQ(static_cast<long>(dump["list"]["rows"].size()), 3 + Reported());
+}
+
 // One event line with the given texts, its time a second after the one before.
 std::string Event(int type, int second, const std::string& text, const std::string& details) {
     return json{{"type", type},

@@ -254,17 +254,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case kClickRow:
                 if (auto* tree = s.Tree()) {
                     const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    s.frame.Dispatch(host::PointerEvent::PressRow(
-                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                        Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3))));
+                    tree->SelectRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                                    Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3)));
                 }
                 break;
             case kDoubleClickRow:
                 if (auto* tree = s.Tree()) {
                     const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    s.frame.Dispatch(host::PointerEvent::PressRow(
-                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                        Flags<unsigned char>(0), 2, {1.0f, 1.0f}));
+                    tree->OpenRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                                  {1.0f, 1.0f});
                 }
                 break;
             case kPressButton:
@@ -275,7 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 }
                 break;
             case kPointer: {
-                using Kind = host::PointerEvent::Kind;
                 const PointT<float> at{data.ConsumeFloatingPointInRange(-20.0f, 1000.0f),
                                        data.ConsumeFloatingPointInRange(-20.0f, 400.0f)};
                 switch (data.ConsumeIntegralInRange(0, 2)) {
@@ -285,10 +282,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                             data.ConsumeIntegralInRange(1, 2)));
                         break;
                     case 1:
-                        s.frame.Dispatch(host::PointerEvent{Kind::Motion, at, {}, 1, {}});
+                        s.frame.Dispatch(host::PointerEvent::Motion(at));
                         break;
                     default:
-                        s.frame.Dispatch(host::PointerEvent{Kind::Release, at, {}, 1, {}});
+                        s.frame.Dispatch(host::PointerEvent::Release(at));
                         break;
                 }
                 break;
@@ -305,13 +302,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case kScroll:
                 if (auto* tree = s.Tree()) {
                     if (data.ConsumeBool()) {
-                        s.frame.Dispatch(
-                            host::WheelEvent::ByRows(data.ConsumeIntegral<std::int16_t>()));
+                        tree->ScrollByRows(data.ConsumeIntegral<std::int16_t>());
                     } else {
-                        // To a row: by as many rows as lie between it and the top row.
-                        const long to = data.ConsumeIntegral<std::uint16_t>();
-                        const auto top = static_cast<long>(host::TreeDriver::TopRow(*tree));
-                        s.frame.Dispatch(host::WheelEvent::ByRows(to - top));
+                        tree->ScrollToRow(data.ConsumeIntegral<std::uint16_t>());
                     }
                 }
                 break;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/session/HostSession.h"
 #include "app/output/TreeCellReader.h"
+#include "app/session/HostSession.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
@@ -164,14 +164,14 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
         out("    \"rows\": []\n");
     } else {
         out("    \"rows\": [\n");
-        const TreeCellReader reader(session.LastPaint().GetSupplier());
+        const TreeCellReader reader(*tree);
         // Rows at least partly in view carry their whole rectangle, in panel coordinates.
         const PointT<float> origin = session.TreeOriginInFrame();
         const PointT<int> panelOrigin = panel->OriginInFrame();
         const float dx = origin.x - static_cast<float>(panelOrigin.x);
         const float dy = origin.y - static_cast<float>(panelOrigin.y);
         for (std::size_t i = 0; i < count; ++i) {
-            RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+            RowState row = reader.Read(i);
             Json cells = Json::array();
             for (Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
             Json described = Json::object();

@@ -42,6 +42,7 @@ struct ImageOp {
     ImagePtr image;
     PointT<float> origin;
     float opacity = 1.0f;
+    const char* decal = nullptr;  // the decal's name, for an image drawn as one
 };
 
 struct DrawOp {
@@ -64,7 +65,8 @@ public:
     void StrokeRect(const RectF& rect, Color color, float width = 1.0f);
     void DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
                   Color color);
-    void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f);
+    void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f,
+                   const char* decal = nullptr);
 
     // Translates later drawing by (dx, dy) and intersects the clip with rect (given in the
     // coordinates before the translation). Pop restores both.

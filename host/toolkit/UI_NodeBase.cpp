@@ -201,7 +201,6 @@ bool UI_Node::UI_TakesInput() const {
 host::InputResult UI_Node::UI_Pointer(const host::PointerEvent& event) {
     UI_NodeBase* child = InputChild();
     if (!child) return host::InputResult::Ignored;
-    if (event.row) return child->UI_Pointer(event);
     // The child lies at its rectangle in this node's coordinates.
     host::PointerEvent inChild = event;
     inChild.point = {event.point.x - child->localRect.left, event.point.y - child->localRect.top};

@@ -27,5 +27,8 @@ protected:
     ~UI_StaticText() override = default;
 
 private:
+    // The tree notes what its cells' texts show as it paints them, which is no module's call.
+    friend class UI_MultiColumnTree;
+
     UString value;
 };

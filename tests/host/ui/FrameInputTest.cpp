@@ -150,7 +150,7 @@ TEST_F(FrameInputTest, TabMovesTheFocusAmongShownViewsThatTakeItAndKeysGoToTheFo
     Key(InputKey::Down);
     ASSERT_TRUE(popup.IsMenuOpen());
     frame.SetFocusedView(&list);
-    frame.Dispatch(PointerEvent::PressRow(4, kPlain));
+    tree->SelectRow(4);
     Key(InputKey::Escape);
     EXPECT_FALSE(popup.IsMenuOpen());
     EXPECT_EQ(Selected(), "4");
@@ -199,10 +199,10 @@ TEST_F(FrameInputTest, AnOpenListTakesThePressesAndABoxOnScreenTakesEverything) 
     EXPECT_EQ(host::TreeDriver::TopRow(*tree), 3u);
 }
 
-TEST_F(FrameInputTest, AddressedPressesAndCommandClicksNeedNoPlace) {
+TEST_F(FrameInputTest, TheListsAutomationAndCommandClicksNeedNoPlace) {
     frame.SetFocusedView(&clear);
     // A row out of view is selected where it is: no scrolling, no focus.
-    EXPECT_TRUE(frame.Dispatch(PointerEvent::PressRow(25, kPlain)));
+    tree->SelectRow(25);
     EXPECT_EQ(Selected(), "25");
     EXPECT_EQ(host::TreeDriver::TopRow(*tree), 0u);
     EXPECT_EQ(Focused(), "clear");

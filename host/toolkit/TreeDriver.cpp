@@ -83,36 +83,4 @@ std::vector<std::string> TreeDriver::ColumnNames(const UI_MultiColumnTree& tree)
     return names;
 }
 
-std::vector<NodeDescription> TreeDriver::CellContents(const UI_MultiColumnTreeRow& row,
-                                                      int column) {
-    std::vector<NodeDescription> contents;
-    if (column < 0 || static_cast<std::size_t>(column) >= row.cells.size()) return contents;
-    for (const auto& child : row.cells[static_cast<std::size_t>(column)]->GetChildren()) {
-        contents.push_back(child->DescribeForTesting());
-    }
-    return contents;
-}
-
-std::string TreeDriver::DumpVisibleRows(const UI_MultiColumnTree& tree) {
-    std::string dump;
-    for (std::size_t i = tree.inView.begin; i < tree.inView.end; ++i) {
-        const UI_MultiColumnTreeRow& row = tree.rows[i];
-        dump += "{\"row\":" + std::to_string(i) +
-                ",\"selected\":" + (row.selected ? "true" : "false") + ",\"cells\":[";
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            if (c) dump += ",";
-            dump += "[";
-            bool first = true;
-            for (const auto& description : CellContents(row, static_cast<int>(c))) {
-                if (!first) dump += ",";
-                dump += description.ToJson();
-                first = false;
-            }
-            dump += "]";
-        }
-        dump += "]}\n";
-    }
-    return dump;
-}
-
 }  // namespace host

@@ -119,9 +119,3 @@ void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
     }
     UI_Node::UI_Draw(context);
 }
-
-host::NodeDescription UI_MultiColumnTreeHeaderRow::DescribeForTesting() const {
-    host::NodeDescription description;
-    description.kind = "header";
-    return description;
-}

@@ -53,11 +53,3 @@ void UI_StaticText::UI_Draw(Inkvane* context) const {
     }
     UI_Node::UI_Draw(context);
 }
-
-host::NodeDescription UI_StaticText::DescribeForTesting() const {
-    host::NodeDescription description;
-    description.kind = "text";
-    description.text = host::ToUTF8(value);
-    description.hasText = true;
-    return description;
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EventsTextViewTestHelper.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/events/SDKErrors.h"
@@ -22,20 +23,22 @@
 #include "host/ui/WorkspaceFrame.h"
 #include "list/EventsTextView.h"
 #include "list/MessageIDs.h"
-#include "EventsTextViewTestHelper.h"
+#include "tests/support/CellContents.h"
 
 namespace listtest {
 
+using host::TreeDriver;
 using Nelvara::EventsTextView;
 using Nelvara::EventsTextViewTestHelper;
-using host::TreeDriver;
 
 inline constexpr int kFrameWidth = 400;
 inline constexpr int kRowHeight = 18;
 inline constexpr int kHeaderHeight = 20;
 
 // The frame height that shows the header and exactly `rows` rows.
-constexpr int HeightFor(int rows) { return kHeaderHeight + rows * kRowHeight; }
+constexpr int HeightFor(int rows) {
+    return kHeaderHeight + rows * kRowHeight;
+}
 
 inline const Flags<unsigned char> kPlain{};
 inline const Flags<unsigned char> kControl{kModifierControl};
@@ -165,9 +168,9 @@ protected:
             for (int column = 0; column < 3; ++column) {
                 if (column) text += '|';
                 bool firstChild = true;
-                for (const auto& d : TreeDriver::CellContents(*row, column)) {
+                for (const auto& d : cell_contents::Of(*row, column)) {
                     if (!firstChild) text += '+';
-                    text += d.hasText ? d.text : std::string("icon");
+                    text += d.kind == host::ShownItem::Kind::Text ? d.text : std::string("icon");
                     firstChild = false;
                 }
             }

@@ -117,7 +117,7 @@ TEST_F(EventsTextViewTest, CellsAreFilledOnlyForRowsInViewAndOncePerEntry) {
               "2:icon|12/31/24 23:59:07|e2");
     EXPECT_EQ(Calls("UI_StaticText::SetValue"), 6u);
     for (std::size_t i = 3; i < 10; ++i) {
-        EXPECT_TRUE(TreeDriver::CellContents(*TreeDriver::RowAt(Tree(), i), 2).empty()) << i;
+        EXPECT_TRUE(cell_contents::Of(*TreeDriver::RowAt(Tree(), i), 2).empty()) << i;
     }
 
     // Another paint reports no row again, so nothing is added.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/HostTestSupport.h"
-
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <memory>
 
@@ -15,9 +13,10 @@
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
 #include "host/ui/WorkspaceFrame.h"
+#include "tests/HostTestSupport.h"
+#include "tests/support/CellContents.h"
 
 namespace {
-
 
 using testsupport::MakeEvent;
 
@@ -46,11 +45,11 @@ TEST(PanelChainTest, ReportedEventsReachTheListThroughTheLoadedModule) {
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(host::TreeDriver::RowCount(*tree), 2u);
         const auto row = host::TreeDriver::RowAt(*tree, 0);
-        const auto text = host::TreeDriver::CellContents(*row, 2);
+        const auto text = cell_contents::Of(*row, 2);
         ASSERT_EQ(text.size(), 1u);
         EXPECT_EQ(text[0].text, "disk full");
-        EXPECT_EQ(host::TreeDriver::CellContents(*row, 1)[0].text, "05/06/24 07:08:09");
-        EXPECT_EQ(host::TreeDriver::CellContents(*host::TreeDriver::RowAt(*tree, 1), 0).size(), 0u);
+        EXPECT_EQ(cell_contents::Of(*row, 1)[0].text, "05/06/24 07:08:09");
+        EXPECT_EQ(cell_contents::Of(*host::TreeDriver::RowAt(*tree, 1), 0).size(), 0u);
         handler.reset();
     }
     host::EventBuffer::Instance().Clear();

@@ -16,6 +16,7 @@
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/ui/MessageBox.h"
+#include "tests/support/CellContents.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(OutputsReadOnlyTest, TheTableReadsEveryRowWithoutScrollingTheList) {
         from = end + 1;
     }
     // Rows printed aside leave the list's cells as the paint left them.
-    EXPECT_TRUE(host::TreeDriver::CellContents(*host::TreeDriver::RowAt(tree, 29), 2).empty());
+    EXPECT_TRUE(cell_contents::Of(*host::TreeDriver::RowAt(tree, 29), 2).empty());
 }
 
 TEST_F(OutputsReadOnlyTest, TheBoxIsComposedOverACopyOfThePaint) {

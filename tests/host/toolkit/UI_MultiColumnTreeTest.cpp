@@ -11,6 +11,8 @@
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/SpareMemory.h"
+#include "host/draw/Bitmap.h"
+#include "host/draw/DC.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
@@ -349,17 +351,62 @@ TEST_F(UI_MultiColumnTreeTest, CellsAreColumnWideAndFollowWidthChanges) {
     EXPECT_EQ(TreeDriver::ColumnWidths(*tree), (std::vector<float>{60, 150, 100}));
 }
 
-TEST_F(UI_MultiColumnTreeTest, ReadsCellContents) {
-    Append(2);
-    tree->UI_Layout();
-    boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
-    text->SetValue(host::FromUTF8("hello"));
-    rows[1]->GetCellView(2)->ChildPushBack(text);
+// An icon of the module's own kind: a node that draws a decal.
+class DecalNode : public UI_Node {
+public:
+    void UI_Draw(Inkvane* context) const override {
+        DC(context, 1.0f)
+            .DrawImage(Bitmap::GetBitmap(kEventsWarningNormalDecal, nullptr), {0, 0}, 1.0f);
+    }
+};
+
+// "row*:a|b|c", a selected row starred, children of a cell joined by "+", an icon by its decal.
+std::string Described(const host::ShownRow& row) {
+    std::string text = std::to_string(row.index) + (row.selected ? "*:" : ":");
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c) text += '|';
+        for (std::size_t k = 0; k < row.cells[c].size(); ++k) {
+            const host::ShownItem& item = row.cells[c][k];
+            if (k) text += '+';
+            text += item.kind == host::ShownItem::Kind::Text   ? "text " + item.text
+                    : item.kind == host::ShownItem::Kind::Icon ? "icon " + item.decal
+                                                               : std::string("node");
+        }
+    }
+    return text;
+}
+
+TEST_F(UI_MultiColumnTreeTest, APaintRecordsWhatEachRowInViewShows) {
+    tree->UI_SetLocalRectF({0, 0, kTreeWidth, kHeaderHeight + kRowHeight * 2});
+    onVisible = [](const RowPtr& row) {
+        boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+        text->SetValue(host::FromUTF8("row " + std::to_string(TreeDriver::RowIndex(*row))));
+        text->UI_Show(true);
+        row->GetCellView(2)->ChildPushBack(text);
+        boost::intrusive_ptr<DecalNode> icon(new DecalNode());
+        icon->UI_Show(true);
+        row->GetCellView(0)->ChildPushBack(icon);
+        boost::intrusive_ptr<UI_Container> plain(new UI_Container());
+        plain->UI_Show(true);
+        row->GetCellView(0)->ChildPushBack(plain);
+    };
+    Append(5);
     tree_input::ClickRow(*tree, 1, kPlain);
-    EXPECT_EQ(TreeDriver::DumpVisibleRows(*tree),
-              "{\"row\":0,\"selected\":false,\"cells\":[[],[],[]]}\n"
-              "{\"row\":1,\"selected\":true,\"cells\":[[],[],[{\"kind\":\"text\",\"text\":"
-              "\"hello\"}]]}\n");
+    Inkvane context(nullptr, {0, 0, kTreeWidth, 200});
+    tree->UI_Draw(&context);
+    std::vector<std::string> shown;
+    for (const host::ShownRow& row : tree->ShownRows()) shown.push_back(Described(row));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"0:icon kEventsWarningNormalDecal+node||text row 0",
+                                        "1*:icon kEventsWarningNormalDecal+node||text row 1"}));
+
+    // A row out of view is shown aside: filled, read and let go, the tree not scrolled.
+    EXPECT_EQ(Described(tree->ShowRow(4, nullptr)),
+              "4:icon kEventsWarningNormalDecal+node||text row 4");
+    EXPECT_EQ(TreeDriver::TopRow(*tree), 0u);
+    EXPECT_EQ(TreeDriver::RowAt(*tree, 4)->GetCellView(0), nullptr);
+    EXPECT_EQ(Described(tree->ShowRow(1, nullptr)), shown[1]);
+    EXPECT_EQ(Described(tree->ShowRow(9, nullptr)), "9:");
 }
 
 TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {

@@ -18,8 +18,10 @@ namespace host {
 HOST_API void SetApplicationType(ApplicationType type);
 HOST_API void SetPrimaryLanguageID(LanguageID language);
 
-// The user's UI text size: the size of the toolkit's fonts and of the text its controls draw by
-// default. A size that is not positive leaves the drawing supplier no font to make.
+// The UI font: its family, and the user's UI text size, the size of the toolkit's fonts and of
+// the text its controls draw by default. A size that is not positive leaves the drawing
+// supplier no font to make.
+inline constexpr const char* kUIFontFamily = "DejaVu Sans";
 constexpr float kDefaultUITextSize = 12.0f;
 HOST_API float UITextSize();
 HOST_API void SetUITextSize(float size);

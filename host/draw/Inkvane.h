@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/core/Environment.h"
 #include "host/core/HostApi.h"
 #include "host/core/UString.h"
 #include "host/draw/Geometry.h"
@@ -15,8 +16,8 @@ namespace host {
 
 // What a text is drawn with: the font family, its size in view units, and weight.
 struct FontSpec {
-    std::string family = "DejaVu Sans";
-    float size = 12.0f;
+    std::string family = kUIFontFamily;
+    float size = kDefaultUITextSize;
     bool bold = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };

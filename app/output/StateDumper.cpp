@@ -30,17 +30,7 @@ Json RectInPanel(const ViewBase& view, const ViewBase& panel) {
     return Json::array({r.left, r.top, r.right, r.bottom});
 }
 
-// Whether the view's own node holds the tree: that view is the event list.
-bool HoldsTree(const ViewBase& view, const UI_MultiColumnTree* tree) {
-    const auto node = view.GetNode();
-    if (!node || !tree) return false;
-    for (const auto& child : node->GetChildren()) {
-        if (child.get() == tree) return true;
-    }
-    return false;
-}
-
-Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_MultiColumnTree* tree) {
+Json DescribeControl(const ViewBase& view, const ViewBase& panel, const ViewBase* list) {
     Json control;
     if (const auto* button = dynamic_cast<const TextButton*>(&view)) {
         control["kind"] = "button";
@@ -67,7 +57,7 @@ Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_Multi
         // The host's labels have no disabled state.
         control["enabled"] = true;
     } else {
-        control["kind"] = HoldsTree(view, tree) ? "list" : "view";
+        control["kind"] = &view == list ? "list" : "view";
         control["rect"] = RectInPanel(view, panel);
         control["visible"] = view.IsShown();
     }
@@ -136,8 +126,9 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
 
     Json controls = Json::array();
     Json listRect;
+    const ViewBase* list = session.ListView();
     for (const ViewBase* view : session.Views()) {
-        Json control = DescribeControl(*view, *panel, tree);
+        Json control = DescribeControl(*view, *panel, list);
         if (control["kind"] == "list") listRect = control["rect"];
         controls.push_back(std::move(control));
     }

@@ -5,7 +5,7 @@
 #include "app/cli/PanelCommands.h"
 #include "app/feed/InputError.h"
 #include "app/session/HostSession.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 
@@ -64,7 +64,7 @@ void ActionRunner::Run(const Action& action) {
 
 void ActionRunner::CheckRows(const Action& action) const {
     const UI_MultiColumnTree* tree = session.Tree();
-    const std::size_t shown = tree ? host::TreeDriver::RowCount(*tree) : 0;
+    const std::size_t shown = tree ? host::TreeInspector::RowCount(*tree) : 0;
     for (std::size_t row : action.rows) {
         if (row >= shown) {
             throw InputError("--do " + action.text + ": row " + std::to_string(row) +

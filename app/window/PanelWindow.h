@@ -6,7 +6,7 @@
 
 namespace app {
 class HostSession;
-class LiveLoop;
+class LiveFeed;
 }  // namespace app
 
 namespace app::window {
@@ -21,7 +21,7 @@ bool OpenDisplay(std::string& reason);
 // events in the host's buffer, and says how many lines of the events file were skipped.
 class PanelWindow {
 public:
-    PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad = 0);
+    PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad = 0);
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
     ~PanelWindow();

@@ -14,7 +14,7 @@
 
 #include "app/session/HostSession.h"
 #include "app/session/InputAdapter.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/DisplayWatch.h"
 #include "app/window/KeyTable.h"
 #include "app/window/KeyTableGtk.h"
@@ -66,13 +66,13 @@ bool OpenDisplay(std::string& reason) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+    Impl(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
         : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the message box presenter shows its boxes over
 
     HostSession& session;
-    LiveLoop& live;
+    LiveFeed& live;
     InputAdapter input;
     std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     std::optional<DisplayWatch> displayWatch;
@@ -283,7 +283,7 @@ void PanelWindow::Impl::Reschedule() {
         tick = 0;
     }
     if (!area) return;
-    using Clock = LiveLoop::Clock;
+    using Clock = LiveFeed::Clock;
     const Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> due = live.NextDue();
     // Held reports post nothing more; the title still counts them as they come.
@@ -441,11 +441,11 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     // The host holds its queue while a box is open: the module's call is still running, so
     // nothing else of the module's runs until the box has closed. Reports go on arriving and
     // are delivered together after.
-    live.Pump().Hold();
+    live.Pacer().Hold();
     ++boxesOpen;
     const int result = RunMessageBoxDialog(GTK_WINDOW(window), box, &openBox, [this] { Quit(); });
     --boxesOpen;
-    live.Pump().Release();
+    live.Pacer().Release();
     if (quitting) {
         if (window) gtk_window_close(GTK_WINDOW(window));
     } else if (deferredSize) {
@@ -458,7 +458,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+PanelWindow::PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;

@@ -18,7 +18,7 @@
 #include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
 #include "app/session/InputAdapter.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/KeyTable.h"
 #include "app/window/KeyTableWin.h"
 #include "app/window/MessageBoxDialogWin.h"
@@ -71,13 +71,13 @@ bool OpenDisplay(std::string&) {
 }
 
 struct PanelWindow::Impl {
-    Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+    Impl(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
         : session(session), live(live), input(session), skippedOnLoad(skippedOnLoad) {}
 
     static Impl* current;  // the window the presenter and the console handler speak to
 
     HostSession& session;
-    LiveLoop& live;
+    LiveFeed& live;
     InputAdapter input;
     std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     HWND window = nullptr;
@@ -145,7 +145,7 @@ struct PanelWindow::Impl {
     // How long the loop may sleep: until the live loop's next turn, or the title's next count
     // while reports are held; for ever when nothing is pending.
     DWORD UntilDue() const {
-        using Clock = LiveLoop::Clock;
+        using Clock = LiveFeed::Clock;
         const Clock::time_point now = Clock::now();
         std::optional<Clock::time_point> due = live.NextDue();
         if (host::UIQueue::Instance().Pending() > 0) {
@@ -385,7 +385,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     // The host holds its queue while a box is open: the module's call is still running, so
     // nothing else of the module's runs until the box has closed. Reports go on arriving, the
     // followed file is still read, and what came is delivered together after.
-    live.Pump().Hold();
+    live.Pacer().Hold();
     ++boxesOpen;
     SetTimer(window, kBoxTickTimer, static_cast<UINT>(kTitleRefresh.count()), nullptr);
     // The box is the program's own: the system's sizes itself to its whole text, past the
@@ -393,7 +393,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     const int result = RunMessageBoxDialog(window, box, &openBox);
     if (window) KillTimer(window, kBoxTickTimer);
     --boxesOpen;
-    live.Pump().Release();
+    live.Pacer().Release();
     if (quitting) {
         if (window) DestroyWindow(window);
     } else if (deferredSize) {
@@ -404,7 +404,7 @@ int PanelWindow::Impl::Present(const host::MessageBoxRecord& box) {
     return result;
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+PanelWindow::PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;

@@ -1,4 +1,4 @@
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 
 #include <algorithm>
 #include <ostream>
@@ -6,31 +6,31 @@
 #include "app/session/HostSession.h"
 #include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 
 namespace app {
 
-LiveLoop::LiveLoop(HostSession& session, std::optional<LiveRate> rate,
+LiveFeed::LiveFeed(HostSession& session, std::optional<LiveRate> rate,
                    std::optional<FileFollower> followed, std::ostream& errors)
     : session(session),
       errors(errors),
-      pump([&session] { session.Settle(); }),
+      pacer([&session] { session.Settle(); }),
       follower(std::move(followed)) {
     if (rate) plugins = std::make_unique<LivePlugins>(*rate);
 }
 
-LiveLoop::~LiveLoop() {
+LiveFeed::~LiveFeed() {
     if (plugins) plugins->Stop();
 }
 
-void LiveLoop::HoldForTheUser() {
-    pump.HoldForTheUser([this] {
+void LiveFeed::HoldForTheUser() {
+    pacer.HoldForTheUser([this] {
         const UI_MultiColumnTree* tree = session.Tree();
-        return tree && host::TreeDriver::HasSelection(*tree);
+        return tree && host::TreeInspector::HasSelection(*tree);
     });
 }
 
-bool LiveLoop::Tick() {
+bool LiveFeed::Tick() {
     const auto now = Clock::now();
     if (follower && follower->PollDue(now)) {
         FileFollower::Appended appended = follower->Poll();
@@ -41,14 +41,14 @@ bool LiveLoop::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
-    const bool delivered = pump.PumpIfDue();
+    const bool delivered = pacer.DeliverIfDue();
     // The room a large list emptied by "Clear All" kept goes back to the system a while after.
     host::ReleaseSpareMemoryIfDue();
     return delivered;
 }
 
-std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
-    std::optional<Clock::time_point> due = pump.DueAt();
+std::optional<LiveFeed::Clock::time_point> LiveFeed::NextDue() const {
+    std::optional<Clock::time_point> due = pacer.DueAt();
     if (const auto release = host::SpareMemoryReleaseDue()) {
         due = due ? std::min(*due, *release) : *release;
     }
@@ -58,21 +58,21 @@ std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
     return due;
 }
 
-std::optional<int> LiveLoop::ChangeDescriptor() const {
+std::optional<int> LiveFeed::ChangeDescriptor() const {
     return follower ? follower->ChangeDescriptor() : std::nullopt;
 }
 
-std::size_t LiveLoop::SkippedLines() const noexcept {
+std::size_t LiveFeed::SkippedLines() const noexcept {
     return follower ? follower->SkippedLines() : 0;
 }
 
-void LiveLoop::Finish() {
+void LiveFeed::Finish() {
     if (finished) return;
     finished = true;
     if (plugins) plugins->Stop();
     // Events a selection holds stay held: the list is left as the user last saw it. Those
     // held only by the pause after input are let in.
-    if (!pump.HeldBySelection()) session.Settle();
+    if (!pacer.HeldBySelection()) session.Settle();
     if (plugins) errors << "live: " << plugins->Reported() << " events reported" << std::endl;
 }
 

@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/core/Environment.h"
 #include "host/core/HostApi.h"
+#include "host/core/UIFont.h"
 #include "host/core/UString.h"
 #include "host/draw/Geometry.h"
 #include "host/draw/Image.h"

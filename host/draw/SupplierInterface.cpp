@@ -1,7 +1,7 @@
 #include "host/draw/SupplierInterface.h"
 
 #include "host/core/CallLog.h"
-#include "host/core/Environment.h"
+#include "host/core/UIFont.h"
 #include "host/draw/ShaperFont.h"
 
 UString GetFontName(int n) {

@@ -1,6 +1,7 @@
 #include "host/toolkit/UI_StaticText.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/UIFont.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/TextShaper.h"
 

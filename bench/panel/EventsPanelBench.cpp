@@ -626,7 +626,7 @@ int WriteEvents(std::size_t n, const char* path) {
 // pause between; each step's time is taken from when it was due to its finished paint, a
 // pump under way included. Without wheel the list stays at its end and each reported event's
 // time is taken from its report to the finished paint of the pump that delivered it.
-int LiveFeed(std::size_t n, bool wheel) {
+int LiveLoop(std::size_t n, bool wheel) {
     constexpr double kSeconds = 8;
     constexpr auto kWheelInterval = std::chrono::microseconds(16667);
     constexpr auto kBurst = std::chrono::seconds(1);
@@ -742,9 +742,9 @@ int main(int argc, char** argv) {
         if (std::strncmp(arg, "--write-events=", 15) == 0 && i + 1 < argc)
             return WriteEvents(SizeArgument(arg, "--write-events="), argv[i + 1]);
         if (std::strncmp(arg, "--live-scroll=", 14) == 0)
-            return LiveFeed(SizeArgument(arg, "--live-scroll="), true);
+            return LiveLoop(SizeArgument(arg, "--live-scroll="), true);
         if (std::strncmp(arg, "--live-delivery=", 16) == 0)
-            return LiveFeed(SizeArgument(arg, "--live-delivery="), false);
+            return LiveLoop(SizeArgument(arg, "--live-delivery="), false);
         if (std::strncmp(arg, "--memory=", 9) == 0)
             return MeasureMemory(SizeArgument(arg, "--memory="));
         if (std::strncmp(arg, "--callgrind-rebuild=", 20) == 0)

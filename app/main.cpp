@@ -30,7 +30,7 @@
 #include "app/plugin/PluginHost.h"
 #include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/PanelWindow.h"
 #include "host/core/Allocator.h"
 #include "host/core/Environment.h"
@@ -76,7 +76,7 @@ extern "C" void RequestStop(int) {
 // reader of standard output goes away when the rows (printRows, when following) or the trace
 // go there. Between turns it sleeps until the session has something due, the followed file
 // changes or a plug-in posts to the host's queue.
-void RunHeadless(app::HostSession& session, app::LiveLoop& live, bool printRows,
+void RunHeadless(app::HostSession& session, app::LiveFeed& live, bool printRows,
                  bool writesStandardOutput) {
     std::size_t printed = 0;
     app::OutputFile out("-", "the rows");
@@ -241,7 +241,7 @@ struct Reporters {
 std::string KeepOpen(app::HostSession& session, const app::Options& options, OpeningEvents& opening,
                      Reporters& reporters) {
     std::string windowLost;
-    app::LiveLoop live(session, options.live, std::move(opening.follower), std::cerr);
+    app::LiveFeed live(session, options.live, std::move(opening.follower), std::cerr);
     reporters.plugins.Start();
     if (reporters.listener) reporters.listener->Start();
     if (options.window) {

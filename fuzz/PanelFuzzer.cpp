@@ -16,7 +16,7 @@
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/ui/Command.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
@@ -42,7 +42,7 @@ public:
         if (!view.tree) return {};
 
         const UI_MultiColumnTree& tree = *view.tree;
-        const std::size_t rows = host::TreeDriver::RowCount(tree);
+        const std::size_t rows = host::TreeInspector::RowCount(tree);
         if (rows != view.rowEventIndex.size()) {
             return "tree has " + std::to_string(rows) + " rows, map " +
                    std::to_string(view.rowEventIndex.size());
@@ -55,7 +55,7 @@ public:
                    " shown events";
         std::size_t previous = 0;
         for (std::size_t k = 0; k < rows; ++k) {
-            const auto found = view.rowEventIndex.find(host::TreeDriver::RowAt(tree, k));
+            const auto found = view.rowEventIndex.find(host::TreeInspector::RowAt(tree, k));
             if (found == view.rowEventIndex.end())
                 return "row " + std::to_string(k) + " not mapped";
             const std::size_t index = found->second;
@@ -205,7 +205,7 @@ struct Session {
     // The tree of the panel in the frame, while it has one.
     UI_MultiColumnTree* Tree() const {
         if (!panel || !panel->IsCreated()) return nullptr;
-        return host::TreeDriver::FindTree(frame.RootNode().get());
+        return host::TreeInspector::FindTree(frame.RootNode().get());
     }
 };
 
@@ -253,18 +253,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 break;
             case kClickRow:
                 if (auto* tree = s.Tree()) {
-                    const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    s.frame.Dispatch(host::PointerEvent::PressRow(
-                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                        Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3))));
+                    const std::size_t rows = host::TreeInspector::RowCount(*tree);
+                    tree->SelectRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                                    Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3)));
                 }
                 break;
             case kDoubleClickRow:
                 if (auto* tree = s.Tree()) {
-                    const std::size_t rows = host::TreeDriver::RowCount(*tree);
-                    s.frame.Dispatch(host::PointerEvent::PressRow(
-                        data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
-                        Flags<unsigned char>(0), 2, {1.0f, 1.0f}));
+                    const std::size_t rows = host::TreeInspector::RowCount(*tree);
+                    tree->OpenRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
+                                  {1.0f, 1.0f});
                 }
                 break;
             case kPressButton:
@@ -275,7 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 }
                 break;
             case kPointer: {
-                using Kind = host::PointerEvent::Kind;
                 const PointT<float> at{data.ConsumeFloatingPointInRange(-20.0f, 1000.0f),
                                        data.ConsumeFloatingPointInRange(-20.0f, 400.0f)};
                 switch (data.ConsumeIntegralInRange(0, 2)) {
@@ -285,10 +282,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                             data.ConsumeIntegralInRange(1, 2)));
                         break;
                     case 1:
-                        s.frame.Dispatch(host::PointerEvent{Kind::Motion, at, {}, 1, {}});
+                        s.frame.Dispatch(host::PointerEvent::Motion(at));
                         break;
                     default:
-                        s.frame.Dispatch(host::PointerEvent{Kind::Release, at, {}, 1, {}});
+                        s.frame.Dispatch(host::PointerEvent::Release(at));
                         break;
                 }
                 break;
@@ -305,13 +302,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case kScroll:
                 if (auto* tree = s.Tree()) {
                     if (data.ConsumeBool()) {
-                        s.frame.Dispatch(
-                            host::WheelEvent::ByRows(data.ConsumeIntegral<std::int16_t>()));
+                        tree->ScrollByRows(data.ConsumeIntegral<std::int16_t>());
                     } else {
-                        // To a row: by as many rows as lie between it and the top row.
-                        const long to = data.ConsumeIntegral<std::uint16_t>();
-                        const auto top = static_cast<long>(host::TreeDriver::TopRow(*tree));
-                        s.frame.Dispatch(host::WheelEvent::ByRows(to - top));
+                        tree->ScrollToRow(data.ConsumeIntegral<std::uint16_t>());
                     }
                 }
                 break;

@@ -2,10 +2,12 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "app/session/HostSession.h"
-#include "app/feed/InputError.h"
 #include "app/cli/PanelCommands.h"
-#include "host/toolkit/TreeDriver.h"
+#include "app/feed/InputError.h"
+#include "app/session/HostSession.h"
+#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/UI_MultiColumnTree.h"
+#include "host/ui/MessageBox.h"
 
 namespace app {
 
@@ -14,7 +16,6 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
 }
 
 void ActionRunner::Run(const Action& action) {
-    WorkspaceFrame& frame = session.Frame();
     switch (action.kind) {
         case Action::Kind::Report: {
             SDKErrors::Event event = action.report.event;
@@ -27,16 +28,19 @@ void ActionRunner::Run(const Action& action) {
         }
         case Action::Kind::Select:
             CheckRows(action);
-            // Rows are addressed, not pointed at: a row out of view is selected where it is.
-            frame.Dispatch(host::PointerEvent::PressRow(action.rows.front(), {}));
-            for (std::size_t k = 1; k < action.rows.size(); ++k) {
-                frame.Dispatch(host::PointerEvent::PressRow(
-                    action.rows[k], Flags<unsigned char>(kModifierControl)));
+            // Rows are addressed through the list's automation, not pointed at: a row out of
+            // view is selected where it is. A box on screen takes everything, as it takes input.
+            if (UI_MultiColumnTree* tree = session.Tree(); tree && !host::IsMessageBoxOpen()) {
+                tree->SelectRow(action.rows.front());
+                for (std::size_t k = 1; k < action.rows.size(); ++k) {
+                    tree->SelectRow(action.rows[k], Flags<unsigned char>(kModifierControl));
+                }
             }
             break;
         case Action::Kind::DoubleClick:
             CheckRows(action);
-            frame.Dispatch(host::PointerEvent::PressRow(action.rows.front(), {}, 2));
+            if (UI_MultiColumnTree* tree = session.Tree(); tree && !host::IsMessageBoxOpen())
+                tree->OpenRow(action.rows.front());
             break;
         case Action::Kind::ClickDetails:
             Click(action, kEventsDetailsCommand);
@@ -48,7 +52,8 @@ void ActionRunner::Run(const Action& action) {
             Choose(action);
             break;
         case Action::Kind::Scroll:
-            frame.Dispatch(host::WheelEvent::ByRows(action.scrollRows));
+            if (UI_MultiColumnTree* tree = session.Tree(); tree && !host::IsMessageBoxOpen())
+                tree->ScrollByRows(action.scrollRows);
             break;
         case Action::Kind::Resize:
             session.Frame().Resize(action.width, action.height);
@@ -59,7 +64,7 @@ void ActionRunner::Run(const Action& action) {
 
 void ActionRunner::CheckRows(const Action& action) const {
     const UI_MultiColumnTree* tree = session.Tree();
-    const std::size_t shown = tree ? host::TreeDriver::RowCount(*tree) : 0;
+    const std::size_t shown = tree ? host::TreeInspector::RowCount(*tree) : 0;
     for (std::size_t row : action.rows) {
         if (row >= shown) {
             throw InputError("--do " + action.text + ": row " + std::to_string(row) +

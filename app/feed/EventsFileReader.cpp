@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/feed/BlockLineSplitter.h"
 #include "app/feed/EventLineParser.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
@@ -21,8 +22,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
-// A file is read in blocks of this size, its lines found in each block with memchr.
-constexpr std::size_t kBlock = std::size_t{8} << 20;
+constexpr std::size_t kBlock = BlockLineSplitter::kBlock;
 constexpr std::size_t kPadding = QuickEventLineParser::kPadding;
 
 // A fault of the whole file rather than of one line: no line of it is worth reading.
@@ -213,8 +213,7 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     bool overlong = false;     // the rest of a line too long to read is being passed over
     bool estimated = false;
     for (;;) {
-        // A line one byte past the longest is refused: it needs no more room than that.
-        const std::size_t want = overlong ? kBlock : std::min(kBlock, kLongestLine + 1 - held);
+        const std::size_t want = BlockLineSplitter::Want(held, overlong);
         if (capacity < held + want) {
             // A line that outgrew a block may be a long one: room for the longest at once
             // saves copying it again and again as it grows.
@@ -230,23 +229,11 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
                              std::to_string(number) + ": " + std::strerror(errno));
         }
-        const char* p = buffer.get();
-        const char* const end = p + held + got;
+        const char* const end = buffer.get() + held + got;
         std::memset(buffer.get() + held + got, 0, kPadding);
-        // The carried bytes hold no line feed: the search starts at the new ones.
-        const char* search = p + held;
-        if (overlong) {
-            const void* found = std::memchr(search, '\n', static_cast<std::size_t>(end - search));
-            overlong = !found;
-            p = search = found ? static_cast<const char*>(found) + 1 : end;
-        }
         lines.clear();
-        while (const void* found =
-                   std::memchr(search, '\n', static_cast<std::size_t>(end - search))) {
-            const char* feed = static_cast<const char*>(found);
-            lines.emplace_back(p, static_cast<std::size_t>(feed - p));
-            p = search = feed + 1;
-        }
+        const char* const p = buffer.get() + BlockLineSplitter::Split(buffer.get(), held,
+                                                                      held + got, overlong, lines);
         held = static_cast<std::size_t>(end - p);
         const bool last = got < want;
         if (last && held && held <= kLongestLine) lines.emplace_back(p, held);
@@ -287,17 +274,6 @@ std::string EventsFileReader::DisplayName(const std::string& path) {
 std::string EventsFileReader::TooLongLine(const std::string& path, std::size_t number) {
     return DisplayName(path) + ":" + std::to_string(number) + ": line longer than " +
            std::to_string(kLongestLine) + " bytes";
-}
-
-std::optional<SDKErrors::Event> EventsFileReader::ReadLine(const std::string& path,
-                                                           std::size_t number,
-                                                           std::string_view line) {
-    LineReader reader(path, number - 1);
-    std::string padded(line);
-    padded.resize(line.size() + kPadding);
-    reader.Add(std::string_view(padded.data(), line.size()));
-    if (reader.Events().Empty()) return std::nullopt;
-    return reader.Events().At(0);
 }
 
 host::EventBatch EventsFileReader::ReadLines(const std::string& path, std::size_t first,

@@ -38,10 +38,6 @@ public:
     // The same events as one batch, ready to hand to the event buffer without a copy.
     static host::EventBatch ReadBatch(const std::string& path, Position* end = nullptr,
                                       const SkipLine& skip = {});
-    // One line of the file, its line end removed: the event it holds, or none for a blank line.
-    // Throws InputError as Read does, naming the file, number and column.
-    static std::optional<SDKErrors::Event> ReadLine(const std::string& path, std::size_t number,
-                                                    std::string_view line);
     // Lines of a file from line first + 1 on, each without its line feed and followed in memory
     // by QuickEventLineParser::kPadding readable bytes: their events in order. A malformed line
     // is left out and handed to skip, with the message Read would throw for it.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/feed/BlockLineSplitter.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 // Enough of the end of what was read to tell a file rewritten in place from the same one grown.
 constexpr std::size_t kRemembered = 256;
-// A file is read in blocks of this size, so that a large one is not held whole.
-constexpr std::size_t kBlock = std::size_t{8} << 20;
+// A file is read in blocks, so that a large one is not held whole.
+constexpr std::size_t kBlock = BlockLineSplitter::kBlock;
 // The most room the held line keeps between reads.
 constexpr std::size_t kKeptRoom = std::size_t{64} << 10;
 // A stream is read in pieces of this size, as much as a pipe holds.
@@ -104,19 +105,6 @@ std::optional<FileFollower::Clock::time_point> FileFollower::NextPoll() const {
 bool FileFollower::PollDue(Clock::time_point now) const {
     const auto due = NextPoll();
     return (due && now >= *due) || (stream ? stream->Ready() : watch.Pending());
-}
-
-void FileFollower::WaitUntilDue(std::chrono::milliseconds longest) const {
-    if (const auto due = NextPoll()) {
-        const auto until = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
-        longest = std::min(longest, until);
-    }
-    if (longest.count() <= 0) return;
-    if (stream) {
-        stream->Wait(longest);
-    } else {
-        watch.Wait(longest);
-    }
 }
 
 FileFollower::Appended FileFollower::Poll() {
@@ -215,9 +203,7 @@ bool FileFollower::Read(Source& source, Appended& appended) {
     for (std::uint64_t size = source.file.Size(); source.position.offset < size;) {
         std::string& text = source.partial;
         const std::size_t held = text.size();
-        // A line one byte past the longest is refused: it needs no more room than that.
-        const std::size_t room =
-            source.overlong ? kBlock : std::min(kBlock, EventsFileReader::kLongestLine + 1 - held);
+        const std::size_t room = BlockLineSplitter::Want(held, source.overlong);
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(size - source.position.offset, room));
         // The parser reads a little past each line: the block is followed by padding.
@@ -249,9 +235,7 @@ void FileFollower::ReadStream(Appended& appended) {
     for (std::size_t taken = 0; taken < kBlock;) {
         std::string& text = source.partial;
         const std::size_t held = text.size();
-        const std::size_t want =
-            source.overlong ? kStreamChunk
-                            : std::min(kStreamChunk, EventsFileReader::kLongestLine + 1 - held);
+        const std::size_t want = BlockLineSplitter::Want(held, source.overlong, kStreamChunk);
         text.resize(held + want + QuickEventLineParser::kPadding);
         const std::size_t got = stream->ReadSome(text.data() + held, want);
         std::fill(text.begin() + static_cast<std::ptrdiff_t>(held + got), text.end(), '\0');
@@ -278,25 +262,9 @@ void FileFollower::ReadStream(Appended& appended) {
 void FileFollower::TakeRead(Source& source, std::size_t held, std::size_t got, Appended& appended) {
     std::string& text = source.partial;
     const std::size_t end = held + got;
-    std::size_t start = 0;
-    // The held bytes hold no line feed: the search starts at those that came.
-    std::size_t search = held;
-    if (source.overlong) {
-        const void* feed = std::memchr(text.data() + search, '\n', end - search);
-        if (!feed) {
-            text.clear();
-            return;
-        }
-        start = search = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
-        source.overlong = false;
-    }
     std::vector<std::string_view> lines;
-    for (const char* feed; (feed = static_cast<const char*>(
-                                std::memchr(text.data() + search, '\n', end - search)));) {
-        const auto at = static_cast<std::size_t>(feed - text.data());
-        lines.emplace_back(text.data() + start, at - start);
-        start = search = at + 1;
-    }
+    const std::size_t start =
+        BlockLineSplitter::Split(text.data(), held, end, source.overlong, lines);
     Take(source, lines, appended);
     text.resize(end);
     text.erase(0, start);

@@ -56,8 +56,6 @@ public:
     std::optional<Clock::time_point> NextPoll() const;
     // Whether Poll is due at now: a notification waits, or NextPoll has come.
     bool PollDue(Clock::time_point now) const;
-    // Waits until Poll is due, or at most longest (a signal ends the wait early too).
-    void WaitUntilDue(std::chrono::milliseconds longest) const;
 
     // Whether no file has the name yet.
     bool Waiting() const noexcept { return !current; }

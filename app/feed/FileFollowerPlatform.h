@@ -83,8 +83,6 @@ public:
     // Readable when something has arrived; none once the stream has ended, or where nothing
     // notifies (the follower polls).
     std::optional<int> Descriptor() const;
-    // Waits until something arrives or the time has passed (or a signal comes).
-    void Wait(std::chrono::milliseconds longest) const;
 
 private:
     struct Impl;
@@ -117,8 +115,6 @@ public:
     void TakeChanges();
     // Whether a notification waits to be taken.
     bool Pending() const;
-    // Waits until a notification comes or the time has passed (or a signal comes).
-    void Wait(std::chrono::milliseconds longest) const;
 
 private:
     std::string folder;

@@ -137,18 +137,6 @@ std::optional<int> InputStream::Descriptor() const {
     return impl->descriptor;
 }
 
-void InputStream::Wait(std::chrono::milliseconds longest) const {
-    const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(longest.count(), 0));
-    if (impl->ended) {
-        std::this_thread::sleep_for(longest);
-        return;
-    }
-    struct pollfd ready {
-        impl->descriptor, POLLIN, 0
-    };
-    ::poll(&ready, 1, ms);
-}
-
 OpenFile::OpenFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) handle = fd;
@@ -274,18 +262,6 @@ bool ChangeWatch::Pending() const {
         descriptor, POLLIN, 0
     };
     return ::poll(&ready, 1, 0) > 0;
-}
-
-void ChangeWatch::Wait(std::chrono::milliseconds longest) const {
-    const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(longest.count(), 0));
-    if (descriptor < 0) {
-        std::this_thread::sleep_for(longest);
-        return;
-    }
-    struct pollfd ready {
-        descriptor, POLLIN, 0
-    };
-    ::poll(&ready, 1, ms);
 }
 
 }  // namespace app::follow

@@ -163,10 +163,6 @@ std::optional<int> InputStream::Descriptor() const {
     return std::nullopt;
 }
 
-void InputStream::Wait(std::chrono::milliseconds longest) const {
-    std::this_thread::sleep_for(longest);
-}
-
 OpenFile::OpenFile(const std::string& path) {
     const HANDLE file = CreateFileW(host::WideFromUTF8(path).c_str(), GENERIC_READ, kShareAll,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -230,8 +226,4 @@ void ChangeWatch::TakeChanges() {}
 bool ChangeWatch::Pending() const {
     return false;
 }
-void ChangeWatch::Wait(std::chrono::milliseconds longest) const {
-    std::this_thread::sleep_for(longest);
-}
-
 }  // namespace app::follow

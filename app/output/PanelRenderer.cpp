@@ -90,12 +90,18 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
 }
 
 host::Image PanelRenderer::Render(const HostSession& session, bool withLastBox, float scale) {
-    Inkvane& context = session.LastPaint();
+    const Inkvane& painted = session.LastPaint();
     const Rect client = session.Frame().GetClientRect();
     const auto boxes = host::MessageBoxes();
-    if (withLastBox && !boxes.empty()) DrawMessageBox(context, client, boxes.back());
-    return host::RenderToImage(context, Pixels(client.Width(), scale),
-                               Pixels(client.Height(), scale), scale);
+    const auto render = [&](const Inkvane& context) {
+        return host::RenderToImage(context, Pixels(client.Width(), scale),
+                                   Pixels(client.Height(), scale), scale);
+    };
+    if (!withLastBox || boxes.empty()) return render(painted);
+    // The box is composed over a copy: the frame's own paint stays as the frame drew it.
+    Inkvane composed = painted;
+    DrawMessageBox(composed, client, boxes.back());
+    return render(composed);
 }
 
 void PanelRenderer::WritePNG(const HostSession& session, OutputFile& out, bool withLastBox,

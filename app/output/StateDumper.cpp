@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/session/HostSession.h"
 #include "app/output/TreeCellReader.h"
+#include "app/session/HostSession.h"
 #include "host/draw/Inkvane.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/Static.h"
@@ -30,17 +30,7 @@ Json RectInPanel(const ViewBase& view, const ViewBase& panel) {
     return Json::array({r.left, r.top, r.right, r.bottom});
 }
 
-// Whether the view's own node holds the tree: that view is the event list.
-bool HoldsTree(const ViewBase& view, const UI_MultiColumnTree* tree) {
-    const auto node = view.GetNode();
-    if (!node || !tree) return false;
-    for (const auto& child : node->GetChildren()) {
-        if (child.get() == tree) return true;
-    }
-    return false;
-}
-
-Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_MultiColumnTree* tree) {
+Json DescribeControl(const ViewBase& view, const ViewBase& panel, const ViewBase* list) {
     Json control;
     if (const auto* button = dynamic_cast<const TextButton*>(&view)) {
         control["kind"] = "button";
@@ -67,7 +57,7 @@ Json DescribeControl(const ViewBase& view, const ViewBase& panel, const UI_Multi
         // The host's labels have no disabled state.
         control["enabled"] = true;
     } else {
-        control["kind"] = HoldsTree(view, tree) ? "list" : "view";
+        control["kind"] = &view == list ? "list" : "view";
         control["rect"] = RectInPanel(view, panel);
         control["visible"] = view.IsShown();
     }
@@ -136,8 +126,9 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
 
     Json controls = Json::array();
     Json listRect;
+    const ViewBase* list = session.ListView();
     for (const ViewBase* view : session.Views()) {
-        Json control = DescribeControl(*view, *panel, tree);
+        Json control = DescribeControl(*view, *panel, list);
         if (control["kind"] == "list") listRect = control["rect"];
         controls.push_back(std::move(control));
     }
@@ -147,38 +138,38 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     if (!listRect.is_null()) out("    \"rect\": " + Indented(listRect, 2) + ",\n");
     out("    \"preferredHeight\": " + std::to_string(heightMin - 8) + ",\n");
     const auto [firstInView, endInView] =
-        tree ? host::TreeDriver::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
+        tree ? host::TreeInspector::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
     out("    \"firstRowInView\": " +
         (firstInView < endInView ? std::to_string(firstInView) : std::string("null")) + ",\n");
     Json columns = Json::array();
     if (tree) {
-        const auto names = host::TreeDriver::ColumnNames(*tree);
-        const auto widths = host::TreeDriver::ColumnWidths(*tree);
+        const auto names = host::TreeInspector::ColumnNames(*tree);
+        const auto widths = host::TreeInspector::ColumnWidths(*tree);
         for (std::size_t c = 0; c < names.size() && c < widths.size(); ++c) {
             columns.push_back({{"name", names[c]}, {"width", widths[c]}});
         }
     }
     out("    \"columns\": " + Indented(columns, 2) + ",\n");
-    const std::size_t count = tree ? host::TreeDriver::RowCount(*tree) : 0;
+    const std::size_t count = tree ? host::TreeInspector::RowCount(*tree) : 0;
     if (count == 0) {
         out("    \"rows\": []\n");
     } else {
         out("    \"rows\": [\n");
-        const TreeCellReader reader(session.LastPaint().GetSupplier());
+        const TreeCellReader reader(*tree);
         // Rows at least partly in view carry their whole rectangle, in panel coordinates.
         const PointT<float> origin = session.TreeOriginInFrame();
         const PointT<int> panelOrigin = panel->OriginInFrame();
         const float dx = origin.x - static_cast<float>(panelOrigin.x);
         const float dy = origin.y - static_cast<float>(panelOrigin.y);
         for (std::size_t i = 0; i < count; ++i) {
-            RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+            RowState row = reader.Read(i);
             Json cells = Json::array();
             for (Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
             Json described = Json::object();
             described["cells"] = std::move(cells);
             described["selected"] = row.selected;
             if (i >= firstInView && i < endInView) {
-                const RectF r = host::TreeDriver::RowRect(*tree, i).Offset(dx, dy);
+                const RectF r = host::TreeInspector::RowRect(*tree, i).Offset(dx, dy);
                 described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
                                                  std::lround(r.right), std::lround(r.bottom)});
             }

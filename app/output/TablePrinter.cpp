@@ -7,8 +7,9 @@
 #include "app/output/TerminalColumns.h"
 #include "app/output/TreeCellReader.h"
 #include "app/session/HostSession.h"
+#include "host/draw/Bitmap.h"
 #include "host/draw/Inkvane.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 
@@ -87,22 +88,15 @@ std::string TablePrinter::Escaped(std::string_view utf8, bool keepLineBreaks) {
     return escaped;
 }
 
-std::size_t TablePrinter::PrintRows(HostSession& session, std::size_t first, const Sink& out) {
+std::size_t TablePrinter::PrintRows(const HostSession& session, std::size_t first,
+                                    const Sink& out) {
     UI_MultiColumnTree* tree = session.Tree();
     if (!tree) return 0;
-    const std::size_t total = host::TreeDriver::RowCount(*tree);
+    const std::size_t total = host::TreeInspector::RowCount(*tree);
     // The severity words line up as in the table.
     constexpr std::size_t kSeverityWidth = 11;
     for (std::size_t i = first; i < total; ++i) {
-        const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
-        if (i < begin || i >= end) {
-            // Scrolled as a user would, to put row i at the top.
-            const auto top = static_cast<long>(host::TreeDriver::TopRow(*tree));
-            session.Frame().Dispatch(host::WheelEvent::ByRows(static_cast<long>(i) - top));
-            session.Repaint();
-        }
-        const TreeCellReader reader(session.LastPaint().GetSupplier());
-        RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+        RowState row = TreeCellReader::Show(*tree, i, session.LastPaint().GetSupplier());
         std::string text = row.selected ? "*" : " ";
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             const std::string cell = Joined(row.cells[c]);
@@ -122,12 +116,12 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
     std::vector<std::vector<std::string>> lines;
     std::size_t total = 0, first = 0;
     if (tree) {
-        const TreeCellReader reader(session.LastPaint().GetSupplier());
-        total = host::TreeDriver::RowCount(*tree);
-        const auto [begin, end] = host::TreeDriver::VisibleRange(*tree);
+        const TreeCellReader reader(*tree);
+        total = host::TreeInspector::RowCount(*tree);
+        const auto [begin, end] = host::TreeInspector::VisibleRange(*tree);
         first = begin;
         for (std::size_t i = begin; i < end; ++i) {
-            RowState row = reader.Read(*tree, *host::TreeDriver::RowAt(*tree, i));
+            RowState row = reader.Read(i);
             std::vector<std::string> line{row.selected ? "*" : " "};
             for (Cell& cell : row.cells) line.push_back(Joined(cell));
             lines.push_back(std::move(line));
@@ -135,7 +129,7 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
     }
     std::vector<std::string> header{" "};
     if (tree) {
-        for (const std::string& name : host::TreeDriver::ColumnNames(*tree)) {
+        for (const std::string& name : host::TreeInspector::ColumnNames(*tree)) {
             header.push_back(Escaped(name, false));
         }
     }

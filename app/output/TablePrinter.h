@@ -17,8 +17,9 @@ public:
 
     static void Print(const HostSession& session, const Sink& out);
     // The rows from index first on, one line each as in the table, for a terminal that follows
-    // the list as it grows; each row is scrolled into view to be read. Returns the row count.
-    static std::size_t PrintRows(HostSession& session, std::size_t first, const Sink& out);
+    // the list as it grows; a row out of view is read without scrolling the list. Returns the
+    // row count.
+    static std::size_t PrintRows(const HostSession& session, std::size_t first, const Sink& out);
 
     // utf8 with C0 and C1 control characters, DEL and the backslash escaped ("\u001b", "\t",
     // "\\"); line breaks stay lines with keepLineBreaks ("\r\n" among them), else are "\n".

@@ -1,47 +1,44 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "host/draw/Bitmap.h"
+#include "host/toolkit/ShownRow.h"
 
 class SupplierInterface;
 class UI_MultiColumnTree;
-class UI_MultiColumnTreeRow;
-class UI_NodeBase;
 
 namespace app {
 
 // What one child node of a cell shows.
-struct CellItem {
-    enum class Kind { Icon, Text, Node } kind = Kind::Node;
-    std::string text;   // Text: UTF-8
-    std::string decal;  // Icon: the decal's name
-};
-using Cell = std::vector<CellItem>;
+using CellItem = host::ShownItem;
+using Cell = host::ShownCell;
 
 struct RowState {
     std::vector<Cell> cells;  // one per column; empty for a row out of view
     bool selected = false;
 };
 
-// Reads the rows of the panel's tree as the host sees them. The icon nodes are the module's own
-// and describe themselves only as nodes, so an icon is recognised by drawing the node into a
-// scratch context and matching the image it draws against the host's severity decals.
+// Reads the rows of the panel's tree as the host's latest paint showed them: the tree's record
+// of the rows in view, made as they were drawn, icons known by their decal's name. Reading
+// changes nothing.
 class TreeCellReader {
 public:
-    explicit TreeCellReader(SupplierInterface* supplier);
+    explicit TreeCellReader(const UI_MultiColumnTree& tree);
 
-    std::vector<RowState> ReadAll(const UI_MultiColumnTree& tree) const;
-    RowState Read(const UI_MultiColumnTree& tree, const UI_MultiColumnTreeRow& row) const;
-    CellItem Describe(const UI_NodeBase& node) const;
+    // Row index as the paint showed it; a row out of view has its selection and empty cells.
+    RowState Read(std::size_t index) const;
 
     // "error", "warning" or "information" for a decal name; empty for any other.
     static std::string SeverityWord(const std::string& decal);
 
+    // Row index as it shows: a row the paint did not show is painted aside, its cells filled
+    // for the moment, the tree not scrolled.
+    static RowState Show(UI_MultiColumnTree& tree, std::size_t index, SupplierInterface* supplier);
+
 private:
-    SupplierInterface* supplier;
-    std::vector<Bitmap> decals;
+    const UI_MultiColumnTree& tree;
 };
 
 }  // namespace app

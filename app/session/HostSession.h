@@ -47,7 +47,7 @@ public:
     // What the host does after anything happened: runs the queued tasks (announcements among
     // them), lays the frame out and paints it.
     void Settle();
-    // Lays the frame out and paints it, leaving the queue for its next pump.
+    // Lays the frame out and paints it, leaving the queue for its next delivery.
     void Repaint();
     // The events in the host's buffer that the list's last copy of it lacks: those held back
     // from the list until their announcement is delivered.

@@ -6,7 +6,7 @@
 
 namespace app {
 class HostSession;
-class LiveLoop;
+class LiveFeed;
 }  // namespace app
 
 namespace app::window {
@@ -22,7 +22,7 @@ bool OpenDisplay(std::string& reason);
 // toolkit's window only translates and draws; WindowController keeps the rules.
 class PanelWindow {
 public:
-    PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad = 0);
+    PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad = 0);
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
     ~PanelWindow();

@@ -28,7 +28,7 @@ constexpr int kLeastHeight = 100;
 }  // namespace
 
 struct PanelWindow::Impl final : NativeWindow {
-    Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+    Impl(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
         : session(session),
           controller(session, live, skippedOnLoad, WindowController::AnnouncesReady()) {}
 
@@ -242,7 +242,7 @@ gboolean PanelWindow::Impl::OnPointer(GtkEventControllerLegacy*, GdkEvent* event
     }
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+PanelWindow::PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;

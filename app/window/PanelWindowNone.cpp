@@ -11,7 +11,7 @@ bool OpenDisplay(std::string& reason) {
 
 struct PanelWindow::Impl {};
 
-PanelWindow::PanelWindow(HostSession&, LiveLoop&, std::size_t) {}
+PanelWindow::PanelWindow(HostSession&, LiveFeed&, std::size_t) {}
 
 PanelWindow::~PanelWindow() = default;
 

@@ -39,7 +39,7 @@ bool OpenDisplay(std::string&) {
 }
 
 struct PanelWindow::Impl final : NativeWindow {
-    Impl(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+    Impl(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
         : session(session),
           controller(session, live, skippedOnLoad, WindowController::AnnouncesReady()) {}
     // What Run set up for the window is undone however it ended.
@@ -280,7 +280,7 @@ LRESULT PanelWindow::Impl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-PanelWindow::PanelWindow(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad)
+PanelWindow::PanelWindow(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad)
     : impl(std::make_unique<Impl>(session, live, skippedOnLoad)) {}
 
 PanelWindow::~PanelWindow() = default;

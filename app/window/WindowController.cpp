@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/session/HostSession.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/WindowTitle.h"
 #include "host/messaging/UIQueue.h"
 #include "host/ui/MessageBox.h"
@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kTitleRefresh{250};
 
 WindowController* WindowController::current = nullptr;
 
-WindowController::WindowController(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad,
+WindowController::WindowController(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad,
                                    bool announceReady)
     : session(session),
       live(live),
@@ -159,13 +159,13 @@ int WindowController::Present(const host::MessageBoxRecord& box) {
     // nothing else of the module's runs until the box has closed. Reports go on arriving, the
     // followed file is still read, and what came is delivered together after.
     struct Held {
-        explicit Held(PacedPump& pump) : pump(pump) { pump.Hold(); }
+        explicit Held(DeliveryPacer& pump) : pump(pump) { pump.Hold(); }
         ~Held() { pump.Release(); }
-        PacedPump& pump;
+        DeliveryPacer& pump;
     };
     int result = 0;
     {
-        const Held held(live.Pump());
+        const Held held(live.Pacer());
         result = native->RunBox(box);
     }
     if (!native) return result;
@@ -210,7 +210,7 @@ void WindowController::WatchFile() {
 
 void WindowController::Reschedule() {
     if (!native) return;
-    using Clock = LiveLoop::Clock;
+    using Clock = LiveFeed::Clock;
     const Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> due = live.NextDue();
     if (host::UIQueue::Instance().Pending() > 0) {

@@ -15,7 +15,7 @@ struct MessageBoxRecord;
 
 namespace app {
 class HostSession;
-class LiveLoop;
+class LiveFeed;
 }  // namespace app
 
 namespace app::window {
@@ -52,7 +52,7 @@ public:
 class WindowController {
 public:
     // announceReady: prints "painted WxH" on standard error once each new size is on the screen.
-    WindowController(HostSession& session, LiveLoop& live, std::size_t skippedOnLoad,
+    WindowController(HostSession& session, LiveFeed& live, std::size_t skippedOnLoad,
                      bool announceReady);
     WindowController(const WindowController&) = delete;
     WindowController& operator=(const WindowController&) = delete;
@@ -113,7 +113,7 @@ private:
     static WindowController* current;  // the controller whose window shows the host's boxes
 
     HostSession& session;
-    LiveLoop& live;
+    LiveFeed& live;
     InputAdapter input;
     std::size_t skippedOnLoad;  // lines of the events file skipped as it was read
     bool announceReady;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/session/HostSession.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/ProgramTexts.h"
 #include "host/events/SDKErrors.h"
 
@@ -16,7 +16,7 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad) {
+TitleCounts CurrentTitleCounts(const LiveFeed& live, std::size_t skippedOnLoad) {
     return {.events = host::EventBuffer::Instance().Size(),
             .held = HostSession::HeldEvents(),
             .skippedLines = skippedOnLoad + live.SkippedLines()};

@@ -4,7 +4,7 @@
 #include <string>
 
 namespace app {
-class LiveLoop;
+class LiveFeed;
 }
 
 namespace app::window {
@@ -19,7 +19,7 @@ struct TitleCounts {
 
 // The counts as they stand now: the host's buffer, what the session holds back, and the lines
 // skipped on load (skippedOnLoad) and since by the live loop.
-TitleCounts CurrentTitleCounts(const LiveLoop& live, std::size_t skippedOnLoad);
+TitleCounts CurrentTitleCounts(const LiveFeed& live, std::size_t skippedOnLoad);
 
 // "Events — 3 events", with the notes that apply in one pair of parentheses:
 // "Events — 9 events (3 new, 1 line skipped)", in the host's language. Every front end's window

@@ -39,7 +39,7 @@
 
 #include "app/feed/LivePlugins.h"
 #include "app/platform/LoopWaiter.h"
-#include "app/session/PacedPump.h"
+#include "app/session/DeliveryPacer.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
@@ -48,7 +48,7 @@
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_ControlView.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Command.h"
@@ -158,7 +158,7 @@ public:
         view->Create(u"bench", u"Events", &frame, true);
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
-        tree = host::TreeDriver::FindTree(frame.RootNode().get());
+        tree = host::TreeInspector::FindTree(frame.RootNode().get());
         if (!tree) {
             std::fprintf(stderr, "the panel shows no tree\n");
             std::exit(1);
@@ -195,7 +195,7 @@ public:
         Nelvara::EventsViewTestHelper(*view).FilterPopup().ChooseItem(item);
     }
     std::size_t PageRows() const {
-        return static_cast<std::size_t>(host::TreeDriver::Viewport(*tree).Height() /
+        return static_cast<std::size_t>(host::TreeInspector::Viewport(*tree).Height() /
                                         tree->GetRowHeight());
     }
 
@@ -280,7 +280,7 @@ void ScrollPaint(benchmark::State& state, std::size_t n, bool toPixels) {
     const long page = static_cast<long>(panel.PageRows());
     long step = page;
     for (auto _ : state) {
-        const std::size_t top = host::TreeDriver::TopRow(*panel.tree);
+        const std::size_t top = host::TreeInspector::TopRow(*panel.tree);
         if (top + 2 * page >= n) step = -page;
         if (top < static_cast<std::size_t>(page)) step = page;
         const auto t0 = Clock::now();
@@ -633,7 +633,7 @@ int LiveLoop(std::size_t n, bool wheel) {
     constexpr long kWheelRows = 3;
     Panel& panel = Panel::Get();
     panel.Hold(n);
-    tree_input::ScrollToRow(*panel.tree, host::TreeDriver::RowCount(*panel.tree));
+    tree_input::ScrollToRow(*panel.tree, host::TreeInspector::RowCount(*panel.tree));
     Paint(panel, true);
 
     // One rebuild and the paint after it, before any report: the bound both figures are over.
@@ -656,15 +656,15 @@ int LiveLoop(std::size_t n, bool wheel) {
     };
     std::vector<Pumped> pumped;
     Clock::time_point start;
-    app::PacedPump pump([&] {
+    app::DeliveryPacer pump([&] {
         const auto t0 = Clock::now();
         host::UIQueue::Instance().Pump();
         Paint(panel, true);
         pumped.push_back({Seconds(start, t0), Seconds(t0, Clock::now()),
-                          host::TreeDriver::RowCount(*panel.tree),
+                          host::TreeInspector::RowCount(*panel.tree),
                           boost::posix_time::microsec_clock::local_time()});
     });
-    pump.HoldForTheUser([&] { return host::TreeDriver::HasSelection(*panel.tree); });
+    pump.HoldForTheUser([&] { return host::TreeInspector::HasSelection(*panel.tree); });
     app::LoopWaiter waiter;
     host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
     std::vector<double> latencies;
@@ -678,8 +678,8 @@ int LiveLoop(std::size_t n, bool wheel) {
         auto burstEnd = start + kBurst;
         while (Clock::now() < stop) {
             while (wheel && nextStep <= Clock::now()) {
-                const std::size_t top = host::TreeDriver::TopRow(*panel.tree);
-                const std::size_t rows = host::TreeDriver::RowCount(*panel.tree);
+                const std::size_t top = host::TreeInspector::TopRow(*panel.tree);
+                const std::size_t rows = host::TreeInspector::RowCount(*panel.tree);
                 if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
                 if (top < static_cast<std::size_t>(kWheelRows)) step = kWheelRows;
                 tree_input::ScrollBy(*panel.tree, step);
@@ -692,7 +692,7 @@ int LiveLoop(std::size_t n, bool wheel) {
                     burstEnd = nextStep + kBurst;
                 }
             }
-            pump.PumpIfDue();
+            pump.DeliverIfDue();
             auto wake = stop;
             if (wheel) wake = std::min(wake, nextStep);
             if (const auto due = pump.DueAt()) wake = std::min(wake, *due);

@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "tests/support/TreeInput.h"
 
@@ -40,8 +40,8 @@ void BM_ScrollPageThroughMillionRows(benchmark::State& state) {
     tree->UI_Layout();
     long step = 40;
     for (auto _ : state) {
-        if (host::TreeDriver::TopRow(*tree) + 80 >= kRows) step = -40;
-        if (host::TreeDriver::TopRow(*tree) < 40) step = 40;
+        if (host::TreeInspector::TopRow(*tree) + 80 >= kRows) step = -40;
+        if (host::TreeInspector::TopRow(*tree) < 40) step = 40;
         tree_input::ScrollBy(*tree, step);
     }
     benchmark::DoNotOptimize(filled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/HostApi.h"
+#include "host/core/UIFont.h"
 
 // The host's environment queries: which edition of the host runs, and its primary UI language.
 using ApplicationType = int;
@@ -18,9 +19,8 @@ namespace host {
 HOST_API void SetApplicationType(ApplicationType type);
 HOST_API void SetPrimaryLanguageID(LanguageID language);
 
-// The user's UI text size: the size of the toolkit's fonts and of the text its controls draw by
-// default. A size that is not positive leaves the drawing supplier no font to make.
-constexpr float kDefaultUITextSize = 12.0f;
+// The user's UI text size (kDefaultUITextSize to start with). A size that is not positive leaves
+// the drawing supplier no font to make.
 HOST_API float UITextSize();
 HOST_API void SetUITextSize(float size);
 

@@ -4,15 +4,9 @@
 #include "host/core/Environment.h"
 #include "host/draw/SupplierInterface.h"
 
-namespace {
-
-constexpr const char* kUIFontFamily = "DejaVu Sans";
-
-}  // namespace
-
 Font Font::GetFont(FontID id) {
     host::RecordCall("Font::GetFont", [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });
-    return Font(host::FontSpec{kUIFontFamily, host::UITextSize(), id == kFont_Bold});
+    return Font(host::FontSpec{host::kUIFontFamily, host::UITextSize(), id == kFont_Bold});
 }
 
 boost::intrusive_ptr<FontInterface> Font::CreateDrawFont(SupplierInterface* supplier,

@@ -27,9 +27,10 @@ void Inkvane::DrawText(const UString& text, PointT<float> origin, const host::Fo
          Clip()});
 }
 
-void Inkvane::DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity) {
+void Inkvane::DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity,
+                        const char* decal) {
     const auto o = Offset();
-    ops.push_back({host::ImageOp{image, {origin.x + o.x, origin.y + o.y}, opacity}, Clip()});
+    ops.push_back({host::ImageOp{image, {origin.x + o.x, origin.y + o.y}, opacity, decal}, Clip()});
 }
 
 void Inkvane::Push(float dx, float dy, const RectF& clip) {

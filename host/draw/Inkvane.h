@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/HostApi.h"
+#include "host/core/UIFont.h"
 #include "host/core/UString.h"
 #include "host/draw/Geometry.h"
 #include "host/draw/Image.h"
@@ -15,8 +16,8 @@ namespace host {
 
 // What a text is drawn with: the font family, its size in view units, and weight.
 struct FontSpec {
-    std::string family = "DejaVu Sans";
-    float size = 12.0f;
+    std::string family = kUIFontFamily;
+    float size = kDefaultUITextSize;
     bool bold = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
@@ -42,6 +43,7 @@ struct ImageOp {
     ImagePtr image;
     PointT<float> origin;
     float opacity = 1.0f;
+    const char* decal = nullptr;  // the decal's name, for an image drawn as one
 };
 
 struct DrawOp {
@@ -64,7 +66,8 @@ public:
     void StrokeRect(const RectF& rect, Color color, float width = 1.0f);
     void DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
                   Color color);
-    void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f);
+    void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f,
+                   const char* decal = nullptr);
 
     // Translates later drawing by (dx, dy) and intersects the clip with rect (given in the
     // coordinates before the translation). Pop restores both.

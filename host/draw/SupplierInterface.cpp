@@ -1,13 +1,14 @@
 #include "host/draw/SupplierInterface.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/UIFont.h"
 #include "host/draw/ShaperFont.h"
 
 UString GetFontName(int n) {
     host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
     switch (n) {
         case 0:
-            return host::FromUTF8("DejaVu Sans");
+            return host::FromUTF8(host::kUIFontFamily);
         case 1:
             return host::FromUTF8("DejaVu Sans Mono");
         default:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 
 #include "host/draw/Geometry.h"
 
@@ -20,21 +19,13 @@ struct PointerEvent {
     PointT<float> point;
     Flags<unsigned char> modifiers;
     int clickCount = 1;  // 2 for the second press of a double click
-    // A press addressed to a row of a list rather than made at a place, as a script gives it:
-    // the list takes that row whether it is in view or not, the focus stays where it is, and
-    // the point is passed on as given, not as a place.
-    std::optional<std::size_t> row;
 
     static PointerEvent Press(PointT<float> point, Flags<unsigned char> modifiers,
                               int clickCount = 1) {
-        return {Kind::Press, point, modifiers, clickCount, std::nullopt};
+        return {Kind::Press, point, modifiers, clickCount};
     }
-    static PointerEvent Release(PointT<float> point) { return {Kind::Release, point, {}, 1, {}}; }
-    static PointerEvent Motion(PointT<float> point) { return {Kind::Motion, point, {}, 1, {}}; }
-    static PointerEvent PressRow(std::size_t row, Flags<unsigned char> modifiers,
-                                 int clickCount = 1, PointT<float> point = {}) {
-        return {Kind::Press, point, modifiers, clickCount, row};
-    }
+    static PointerEvent Release(PointT<float> point) { return {Kind::Release, point, {}, 1}; }
+    static PointerEvent Motion(PointT<float> point) { return {Kind::Motion, point, {}, 1}; }
 };
 
 // The wheel turned by steps, positive down and right (with shift a vertical step scrolls

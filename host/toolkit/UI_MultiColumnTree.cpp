@@ -7,6 +7,7 @@
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
+#include "host/toolkit/UI_StaticText.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
     std::vector<RowPtr> shown;
     shown.reserve(inView.end - inView.begin);
     for (std::size_t i = inView.begin; i < inView.end; ++i) shown.emplace_back(&rows[i]);
+    shownRows.clear();
     context->Push(0, 0, Viewport());
     for (const RowPtr& row : shown) {
         if (!rows.Has(*row) || !row->inView) continue;
@@ -158,14 +160,8 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
             static_cast<float>(UI_MultiColumnTreeRowArena::IndexOf(*row) - topRow) * rowHeight;
         if (row->selected)
             context->FillRect({0, top, width, top + rowHeight}, kSelectedRowBackground);
-        const std::vector<boost::intrusive_ptr<UI_Container>> cells(row->cells.begin(),
-                                                                    row->cells.end());
-        for (const auto& cell : cells) {
-            const RectF& r = cell->localRect;
-            context->Push(r.left, r.top, r);
-            cell->UI_Draw(context);
-            context->Pop();
-        }
+        host::ShownRow drawn = DrawRow(*row, context);
+        if (rows.Has(*row)) shownRows.push_back(std::move(drawn));
     }
     context->Pop();
 
@@ -191,6 +187,88 @@ void UI_MultiColumnTree::UI_Draw(Inkvane* context) const {
                           kScrollbarTrack);
     }
     DrawChildren(context);
+}
+
+host::ShownRow UI_MultiColumnTree::DrawRow(const UI_MultiColumnTreeRow& row,
+                                           Inkvane* context) const {
+    host::ShownRow drawn;
+    drawn.index = UI_MultiColumnTreeRowArena::IndexOf(row);
+    drawn.selected = row.selected;
+    drawn.cells.resize(columns.size());
+    const std::vector<boost::intrusive_ptr<UI_Container>> cells(row.cells.begin(), row.cells.end());
+    for (std::size_t c = 0; c < cells.size() && c < drawn.cells.size(); ++c) {
+        const UI_Container& cell = *cells[c];
+        const RectF& r = cell.localRect;
+        context->Push(r.left, r.top, r);
+        // A child drawn by the module may change the cell; draw from a snapshot.
+        const auto children = cell.GetChildren();
+        for (const auto& child : children) {
+            host::ShownItem item;
+            if (const auto* text = dynamic_cast<const UI_StaticText*>(child.get())) {
+                item.kind = host::ShownItem::Kind::Text;
+                item.text = host::ToUTF8(text->value);
+            }
+            if (child->shown) {
+                const std::size_t before = context->Ops().size();
+                const RectF& placed = child->localRect;
+                context->Push(placed.left, placed.top, placed);
+                child->UI_Draw(context);
+                context->Pop();
+                // Any other node is known by the decal it draws, if any.
+                for (std::size_t k = before;
+                     item.kind == host::ShownItem::Kind::Node && k < context->Ops().size(); ++k) {
+                    const auto* image = std::get_if<host::ImageOp>(&context->Ops()[k].op);
+                    if (image && image->image && image->decal) {
+                        item.kind = host::ShownItem::Kind::Icon;
+                        item.decal = image->decal;
+                    }
+                }
+            }
+            drawn.cells[c].push_back(std::move(item));
+        }
+        context->Pop();
+    }
+    return drawn;
+}
+
+host::ShownRow UI_MultiColumnTree::ShowRow(std::size_t index, SupplierInterface* supplier) {
+    for (const host::ShownRow& row : shownRows) {
+        if (row.index == index) return row;
+    }
+    host::ShownRow aside;
+    aside.index = index;
+    if (index >= rows.Size()) return aside;
+    UI_MultiColumnTreeRow& row = rows[index];
+    Inkvane scratch(supplier, {-1e6f, -1e6f, 1e6f, 1e6f});
+    if (row.inView) return DrawRow(row, &scratch);
+    // Filled as a row coming into view is, drawn, and let go again.
+    EnterView(row);
+    float left = 0;
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        row.cells[c]->localRect = {left, 0, left + columns[c].width, rowHeight};
+        left += columns[c].width;
+    }
+    const RowPtr held(&row);
+    const auto callback = visibilityCallback;
+    if (callback && !callback->empty()) (*callback)(held);
+    if (rows.Has(*held) && held->inView) {
+        aside = DrawRow(*held, &scratch);
+        LeaveView(*held);
+    }
+    return aside;
+}
+
+void UI_MultiColumnTree::SelectRow(std::size_t index, Flags<unsigned char> modifiers) {
+    Click(index, modifiers);
+}
+
+void UI_MultiColumnTree::OpenRow(std::size_t index, PointT<float> point,
+                                 Flags<unsigned char> modifiers) {
+    if (index < rows.Size()) {
+        DoubleClick(index, point, modifiers);
+    } else {
+        Click(index, modifiers);
+    }
 }
 
 void UI_MultiColumnTree::AttachHeader(UI_MultiColumnTreeHeaderRow* newHeader) {
@@ -389,9 +467,7 @@ void UI_MultiColumnTree::ScrollRows(long count) {
 host::InputResult UI_MultiColumnTree::UI_Pointer(const host::PointerEvent& event) {
     using Kind = host::PointerEvent::Kind;
     if (event.kind == Kind::Press) {
-        if (!event.row) return PressAt(event);
-        PressRow(*event.row, event.point, event.modifiers, event.clickCount);
-        return host::InputResult::Taken;
+        return PressAt(event);
     }
     if (drag == Drag::None) return host::InputResult::Ignored;
     if (drag == Drag::Vertical) {

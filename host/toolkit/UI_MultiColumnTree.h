@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "host/core/HostApi.h"
+#include "host/toolkit/ShownRow.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_MultiColumnTreeHeaderRow.h"
 #include "host/toolkit/UI_MultiColumnTreeRow.h"
+
+class SupplierInterface;
 
 // A list of rows in columns under a header, scrolled by whole rows. The tree fills nothing
 // itself: it tells its owner when a row comes into view, hands out the row's empty cell views
@@ -55,6 +58,24 @@ public:
     void SetRowsSelectionChangedCallback(boost::shared_ptr<RowsSelectionChangedCallback> callback);
     void SetRowDoubleClickedCallback(boost::shared_ptr<RowDoubleClickedCallback> callback);
 
+    // What the latest paint showed of the rows in view, top to bottom: what the outputs read.
+    const std::vector<host::ShownRow>& ShownRows() const noexcept { return shownRows; }
+    // What row index shows: as the latest paint showed it, or for a row that paint did not
+    // show, as it shows when painted aside with its cells filled by the owner for the moment,
+    // the tree not scrolled. supplier is the paint's; a row past the last shows nothing.
+    host::ShownRow ShowRow(std::size_t index, SupplierInterface* supplier);
+
+    // The list's automation, what an assistive tool or a script does to it by row rather than
+    // at a place: the focus stays where it is, and nothing scrolls but ScrollByRows.
+    // As a click on row index with modifiers; past the last row it clears the selection.
+    void SelectRow(std::size_t index, Flags<unsigned char> modifiers = {});
+    // As a double click on row index at point, which opens it; past the last row, as SelectRow.
+    void OpenRow(std::size_t index, PointT<float> point = {}, Flags<unsigned char> modifiers = {});
+    // Scrolls by whole rows (negative is up), as far as the last row allows.
+    void ScrollByRows(long count) { ScrollRows(count); }
+    // Scrolls so that row index is at the top, as far as the last row allows.
+    void ScrollToRow(std::size_t index) { ScrollTo(index); }
+
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
     void UI_Layout() override;
@@ -88,7 +109,7 @@ protected:
 
 private:
     friend class UI_MultiColumnTreeHeaderRow;
-    friend class host::TreeDriver;
+    friend class host::TreeInspector;
 
     struct RowRange {
         std::size_t begin = 0;
@@ -115,6 +136,8 @@ private:
     // reports the rows that came into view.
     void Arrange();
     void PlaceCells();
+    // Draws the row's cells, placed, into context and notes what each child of a cell showed.
+    host::ShownRow DrawRow(const UI_MultiColumnTreeRow& row, Inkvane* context) const;
     void LeaveView(UI_MultiColumnTreeRow& row);
     void EnterView(UI_MultiColumnTreeRow& row);
     void ScrollTo(std::size_t top);
@@ -160,6 +183,7 @@ private:
     // Scrolled to the last row: the view stays at the end as rows are added, as a log view does.
     bool followEnd = false;
     RowRange inView;
+    mutable std::vector<host::ShownRow> shownRows;
     // A scrollbar's thumb held by the pointer, and where along the thumb it was taken.
     enum class Drag { None, Vertical, Horizontal };
     Drag drag = Drag::None;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/CallLog.h"
+#include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/TextShaper.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-// The theme's header and border colours.
-constexpr Color kHeaderBackground{0xdc, 0xdc, 0xdc};
-constexpr Color kHeaderSeparator{0xa8, 0xa8, 0xa8};
 constexpr Color kSortIndicator{0x60, 0x60, 0x60};
 // A label starts where its column's texts do, just past the separator before it; the first
 // column has the list's border before it instead, and its label keeps clear of it by as much as
@@ -89,8 +87,8 @@ float UI_MultiColumnTreeHeaderRow::GetDesiredHeight() const {
 void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
     const float width = PlacedRect().Width();
     const float height = PlacedRect().Height();
-    context->FillRect({0, 0, width, height}, kHeaderBackground);
-    context->FillRect({0, height - 1, width, height}, kHeaderSeparator);
+    context->FillRect({0, 0, width, height}, host::ThemeColor(kColor_HeaderBackground));
+    context->FillRect({0, height - 1, width, height}, host::ThemeColor(kColor_Border));
     if (tree) {
         const host::FontSpec font = UI_StaticText::DefaultFont();
         const float textTop = (height - UI_StaticText::LineHeight(font)) / 2;
@@ -113,15 +111,9 @@ void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
             }
             context->Pop();
             context->FillRect({right - 1, kSeparatorInset, right, height - kSeparatorInset},
-                              kHeaderSeparator);
+                              host::ThemeColor(kColor_Border));
             left = right;
         }
     }
     UI_Node::UI_Draw(context);
-}
-
-host::NodeDescription UI_MultiColumnTreeHeaderRow::DescribeForTesting() const {
-    host::NodeDescription description;
-    description.kind = "header";
-    return description;
 }

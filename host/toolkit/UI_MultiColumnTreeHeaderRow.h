@@ -44,7 +44,6 @@ public:
 
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
-    host::NodeDescription DescribeForTesting() const override;
 
 protected:
     ~UI_MultiColumnTreeHeaderRow() override = default;

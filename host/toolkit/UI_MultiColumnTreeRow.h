@@ -10,7 +10,7 @@
 
 class UI_MultiColumnTree;
 namespace host {
-class TreeDriver;
+class TreeInspector;
 }
 
 // One row of a multi-column tree. A tree may hold a million of them, so a row is one small
@@ -30,7 +30,7 @@ public:
 private:
     friend class UI_MultiColumnTree;
     friend class UI_MultiColumnTreeRowArena;
-    friend class host::TreeDriver;
+    friend class host::TreeInspector;
     friend void intrusive_ptr_add_ref(const UI_MultiColumnTreeRow* row) noexcept;
     friend void intrusive_ptr_release(const UI_MultiColumnTreeRow* row) noexcept;
 

@@ -1,53 +1,9 @@
 #include "host/toolkit/UI_NodeBase.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
-
-namespace host {
-
-std::string JsonQuote(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    quoted += escaped;
-                } else {
-                    quoted += c;
-                }
-        }
-    }
-    return quoted + "\"";
-}
-
-std::string NodeDescription::ToJson() const {
-    std::string json = "{\"kind\":" + JsonQuote(kind);
-    if (hasText) json += ",\"text\":" + JsonQuote(text);
-    if (image) json += ",\"image\":" + JsonQuote(ObjectName(image));
-    return json + "}";
-}
-
-}  // namespace host
 
 namespace {
 
@@ -105,10 +61,6 @@ bool UI_NodeBase::UI_IsDisabled() const {
 void UI_NodeBase::UI_Draw(Inkvane*) const {}
 
 void UI_NodeBase::UI_Layout() {}
-
-host::NodeDescription UI_NodeBase::DescribeForTesting() const {
-    return {};
-}
 
 host::InputResult UI_NodeBase::UI_Pointer(const host::PointerEvent&) {
     return host::InputResult::Ignored;
@@ -201,7 +153,6 @@ bool UI_Node::UI_TakesInput() const {
 host::InputResult UI_Node::UI_Pointer(const host::PointerEvent& event) {
     UI_NodeBase* child = InputChild();
     if (!child) return host::InputResult::Ignored;
-    if (event.row) return child->UI_Pointer(event);
     // The child lies at its rectangle in this node's coordinates.
     host::PointerEvent inChild = event;
     inChild.point = {event.point.x - child->localRect.left, event.point.y - child->localRect.top};

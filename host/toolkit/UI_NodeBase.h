@@ -12,23 +12,6 @@
 class Inkvane;
 class UI_MultiColumnTree;
 
-namespace host {
-
-// What a node shows, as the host program dumps it: {"kind":"text","text":"12:00"}.
-struct HOST_API NodeDescription {
-    std::string kind = "node";
-    std::string text;             // UTF-8; for nodes that show a text
-    const void* image = nullptr;  // the bitmap an icon node draws
-    bool hasText = false;
-
-    std::string ToJson() const;
-};
-
-// Quotes and escapes text as a JSON string.
-HOST_API std::string JsonQuote(const std::string& text);
-
-}  // namespace host
-
 // The root of every toolkit node: a reference-counted rectangle in its parent's coordinates that
 // can be shown, hidden and disabled. Nodes start hidden; whoever creates a node shows it.
 class HOST_API UI_NodeBase : public RefCountedObject {
@@ -52,8 +35,6 @@ public:
     virtual void UI_Draw(Inkvane* context) const;
     // Called by the host before a paint, parents before children.
     virtual void UI_Layout();
-
-    virtual host::NodeDescription DescribeForTesting() const;
 
     // Input, as a view hands it on to its nodes, in the node's own coordinates. A node that
     // takes input gets its view's presses, wheel and keys, and makes the view one that can hold

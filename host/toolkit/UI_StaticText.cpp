@@ -1,17 +1,9 @@
 #include "host/toolkit/UI_StaticText.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/UIFont.h"
+#include "host/draw/ColorManager.h"
 #include "host/draw/TextShaper.h"
-
-namespace {
-
-// The UI font at the controls' default size, and the theme's text colour. The host draws with
-// them directly: asking the font and colour services would record calls no module made.
-constexpr const char* kTextFamily = "DejaVu Sans";
-constexpr float kTextSize = 12.0f;
-constexpr Color kTextColor{0x1e, 0x1e, 0x1e};
-
-}  // namespace
 
 void UI_StaticText::SetValue(const UString& newValue) {
     host::RecordCall("UI_StaticText::SetValue", [&] {
@@ -28,11 +20,13 @@ UString UI_StaticText::GetValue() const {
 }
 
 host::FontSpec UI_StaticText::DefaultFont() {
-    return host::FontSpec{kTextFamily, kTextSize, false};
+    // The UI font at the controls' default size.
+    return host::FontSpec{host::kUIFontFamily, host::kDefaultUITextSize, false};
 }
 
 Color UI_StaticText::DefaultTextColor() {
-    return kTextColor;
+    // The theme's, read directly: asking the colour service would record a call no module made.
+    return host::ThemeColor(kColor_Text);
 }
 
 float UI_StaticText::LineHeight(const host::FontSpec& font) {
@@ -52,12 +46,4 @@ void UI_StaticText::UI_Draw(Inkvane* context) const {
         context->Pop();
     }
     UI_Node::UI_Draw(context);
-}
-
-host::NodeDescription UI_StaticText::DescribeForTesting() const {
-    host::NodeDescription description;
-    description.kind = "text";
-    description.text = host::ToUTF8(value);
-    description.hasText = true;
-    return description;
 }

@@ -21,11 +21,13 @@ public:
 
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
-    host::NodeDescription DescribeForTesting() const override;
 
 protected:
     ~UI_StaticText() override = default;
 
 private:
+    // The tree notes what its cells' texts show as it paints them, which is no module's call.
+    friend class UI_MultiColumnTree;
+
     UString value;
 };

@@ -62,7 +62,6 @@ bool TextButton::Click() {
 
 host::InputResult TextButton::HandlePointer(const host::PointerEvent& event) {
     using Kind = host::PointerEvent::Kind;
-    if (event.row) return host::InputResult::Ignored;
     switch (event.kind) {
         case Kind::Press:
             if (!enabled) return host::InputResult::Ignored;

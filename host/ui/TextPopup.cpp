@@ -167,8 +167,7 @@ bool TextPopup::ChooseItem(std::size_t index) {
 }
 
 host::InputResult TextPopup::HandlePointer(const host::PointerEvent& event) {
-    if (event.row || event.kind != host::PointerEvent::Kind::Press)
-        return host::InputResult::Ignored;
+    if (event.kind != host::PointerEvent::Kind::Press) return host::InputResult::Ignored;
     OpenMenu();
     return host::InputResult::Taken;
 }

@@ -38,7 +38,6 @@ bool ViewBase::AcceptsFocus() const {
 
 host::InputResult ViewBase::HandlePointer(const host::PointerEvent& event) {
     if (!node) return host::InputResult::Ignored;
-    if (event.row) return node->PassPointer(event);
     // The view's node spans its parent's client area: its coordinates are the parent's.
     const PointT<int> base = superView ? superView->OriginInFrame() : PointT<int>{};
     host::PointerEvent inNode = event;

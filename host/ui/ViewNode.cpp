@@ -9,7 +9,9 @@ boost::intrusive_ptr<ViewNode> ViewNode::Make() {
     return node;
 }
 
-void ViewNode::Attach(const boost::intrusive_ptr<ViewNode>& child) { AdoptChild(child); }
+void ViewNode::Attach(const boost::intrusive_ptr<ViewNode>& child) {
+    AdoptChild(child);
+}
 
 void ViewNode::Detach(const boost::intrusive_ptr<ViewNode>& child) noexcept {
     if (!child) return;
@@ -20,12 +22,6 @@ void ViewNode::Detach(const boost::intrusive_ptr<ViewNode>& child) noexcept {
 
 void ViewNode::UI_Draw(Inkvane* context) const {
     if (viewShown) DrawChildren(context);
-}
-
-NodeDescription ViewNode::DescribeForTesting() const {
-    NodeDescription description;
-    description.kind = "view";
-    return description;
 }
 
 }  // namespace host

@@ -35,7 +35,6 @@ public:
 
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;
-    NodeDescription DescribeForTesting() const override;
     // Input reaches a view's node through its view only.
     bool UI_TakesInput() const override { return false; }
 

@@ -115,12 +115,6 @@ bool WorkspaceFrame::Dispatch(const host::PointerEvent& event) {
     using host::InputResult;
     using Kind = host::PointerEvent::Kind;
     if (host::IsMessageBoxOpen()) return false;
-    if (event.row) {
-        for (ViewBase* view : PanelViews()) {
-            if (view->HandlePointer(event) != InputResult::Ignored) return true;
-        }
-        return false;
-    }
     if (event.kind != Kind::Press) {
         ViewBase* view = grabbed;
         if (!view) return false;

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "EventsTextViewTestHelper.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Application.h"
 #include "host/ui/MessageBox.h"
@@ -22,20 +23,22 @@
 #include "host/ui/WorkspaceFrame.h"
 #include "list/EventsTextView.h"
 #include "list/MessageIDs.h"
-#include "EventsTextViewTestHelper.h"
+#include "tests/support/CellContents.h"
 
 namespace listtest {
 
+using host::TreeInspector;
 using Nelvara::EventsTextView;
 using Nelvara::EventsTextViewTestHelper;
-using host::TreeDriver;
 
 inline constexpr int kFrameWidth = 400;
 inline constexpr int kRowHeight = 18;
 inline constexpr int kHeaderHeight = 20;
 
 // The frame height that shows the header and exactly `rows` rows.
-constexpr int HeightFor(int rows) { return kHeaderHeight + rows * kRowHeight; }
+constexpr int HeightFor(int rows) {
+    return kHeaderHeight + rows * kRowHeight;
+}
 
 inline const Flags<unsigned char> kPlain{};
 inline const Flags<unsigned char> kControl{kModifierControl};
@@ -157,17 +160,17 @@ protected:
     std::string Shown() {
         UI_MultiColumnTree& tree = Tree();
         std::string text;
-        const auto [first, last] = TreeDriver::VisibleRange(tree);
+        const auto [first, last] = TreeInspector::VisibleRange(tree);
         for (std::size_t i = first; i < last; ++i) {
             if (!text.empty()) text += ' ';
             text += std::to_string(i) + ':';
-            const auto row = TreeDriver::RowAt(tree, i);
+            const auto row = TreeInspector::RowAt(tree, i);
             for (int column = 0; column < 3; ++column) {
                 if (column) text += '|';
                 bool firstChild = true;
-                for (const auto& d : TreeDriver::CellContents(*row, column)) {
+                for (const auto& d : cell_contents::Of(*row, column)) {
                     if (!firstChild) text += '+';
-                    text += d.hasText ? d.text : std::string("icon");
+                    text += d.kind == host::ShownItem::Kind::Text ? d.text : std::string("icon");
                     firstChild = false;
                 }
             }

@@ -5,20 +5,21 @@
 
 #include <cstddef>
 
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 
 namespace tree_input {
 
-// A click on row index, addressed to the row; a row past the last is a click below the rows.
+// A click on row index, addressed to the row through the tree's automation; a row past the
+// last is a click below the rows.
 inline void ClickRow(UI_MultiColumnTree& tree, std::size_t index,
                      Flags<unsigned char> modifiers = {}) {
-    tree.UI_Pointer(host::PointerEvent::PressRow(index, modifiers));
+    tree.SelectRow(index, modifiers);
 }
 
 inline void DoubleClickRow(UI_MultiColumnTree& tree, std::size_t index, PointT<float> point = {},
                            Flags<unsigned char> modifiers = {}) {
-    tree.UI_Pointer(host::PointerEvent::PressRow(index, modifiers, 2, point));
+    tree.OpenRow(index, point, modifiers);
 }
 
 inline void ScrollBy(UI_MultiColumnTree& tree, long rows) {
@@ -27,8 +28,7 @@ inline void ScrollBy(UI_MultiColumnTree& tree, long rows) {
 
 // Scrolls so that row index is at the top, as far as the last row allows.
 inline void ScrollToRow(UI_MultiColumnTree& tree, std::size_t index) {
-    const std::size_t top = host::TreeDriver::TopRow(tree);
-    ScrollBy(tree, index >= top ? static_cast<long>(index - top) : -static_cast<long>(top - index));
+    tree.ScrollToRow(index);
 }
 
 inline void ScrollXBy(UI_MultiColumnTree& tree, float dx) {
@@ -37,7 +37,7 @@ inline void ScrollXBy(UI_MultiColumnTree& tree, float dx) {
 
 // Takes a scrollbar's thumb at its start and lets it go with the start at position.
 inline void DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position) {
-    const auto bars = host::TreeDriver::Scrollbars(tree);
+    const auto bars = host::TreeInspector::Scrollbars(tree);
     if (vertical ? !bars.vertical : !bars.horizontal) return;
     const RectF thumb = vertical ? bars.verticalThumb : bars.horizontalThumb;
     const PointT<float> start = vertical

@@ -14,6 +14,7 @@
 
 #include "app/feed/FileFollower.h"
 #include "app/feed/InputError.h"
+#include "app/platform/LoopWaiter.h"
 
 namespace {
 
@@ -286,8 +287,12 @@ TEST_F(FileFollowerTest, AFifoIsReadAsItArrivesFromOneWriterAfterAnother) {
     });
     std::string seen;
     const auto until = std::chrono::steady_clock::now() + 5s;
+    // Waited for as the program's loop waits: on the descriptor, or until the next poll.
+    app::LoopWaiter waiter;
     while (seen != "one two three" && std::chrono::steady_clock::now() < until) {
-        follower->WaitUntilDue(100ms);
+        auto due = app::FileFollower::Clock::now() + 100ms;
+        if (const auto poll = follower->NextPoll()) due = std::min(due, *poll);
+        waiter.Wait(follower->ChangeDescriptor(), due);
         if (!follower->PollDue(app::FileFollower::Clock::now())) continue;
         const std::string got = Poll();
         if (!got.empty()) seen += (seen.empty() ? "" : " ") + got;

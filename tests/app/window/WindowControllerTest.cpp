@@ -11,7 +11,7 @@
 
 #include "app/output/StateDumper.h"
 #include "app/session/HostSession.h"
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 #include "app/window/WindowController.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
@@ -100,7 +100,7 @@ protected:
         const Rect client = session->Frame().GetClientRect();
         return {client.Width(), client.Height()};
     }
-    bool HeldByInput() { return live->Pump().HeldByInput(); }
+    bool HeldByInput() { return live->Pacer().HeldByInput(); }
     void Click(PointT<float> at, int clickCount = 1) {
         controller->Press(at, {}, clickCount);
         controller->Release(at);
@@ -109,7 +109,7 @@ protected:
     std::ostringstream errors;
     RecordingWindow window;
     std::optional<app::HostSession> session;
-    std::optional<app::LiveLoop> live;
+    std::optional<app::LiveFeed> live;
     std::optional<app::window::WindowController> controller;
 };
 
@@ -163,7 +163,7 @@ TEST_F(WindowControllerTest, AResizeIsInputAndLaysThePanelOutAgain) {
 // for the box to close, and closing it counts as input.
 TEST_F(WindowControllerTest, ABoxHoldsTheQueueDefersTheSizeAndClosingItIsInput) {
     window.onBox = [&] {
-        EXPECT_TRUE(live->Pump().Held());
+        EXPECT_TRUE(live->Pacer().Held());
         controller->Resize(300, 150);
         EXPECT_EQ(FrameSize(), std::make_pair(640, 240));
         controller->Press(Row(3), {}, 1);
@@ -174,7 +174,7 @@ TEST_F(WindowControllerTest, ABoxHoldsTheQueueDefersTheSizeAndClosingItIsInput) 
     ASSERT_FALSE(HeldByInput());
     EXPECT_EQ(MessageBoxW(u"text", u"caption", kMessageBox_OK, 0), 2);
     EXPECT_EQ(window.calls, std::vector<std::string>{"box caption"});
-    EXPECT_FALSE(live->Pump().Held());
+    EXPECT_FALSE(live->Pacer().Held());
     EXPECT_EQ(FrameSize(), std::make_pair(300, 150));
     EXPECT_EQ(Selected(), "");
     EXPECT_TRUE(HeldByInput());

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <variant>
+#include <vector>
+
 #include "PixelTestUtil.h"
 #include "host/core/CallLog.h"
+#include "host/draw/ColorManager.h"
 #include "host/draw/Font.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
 #include "host/draw/SupplierInterface.h"
 #include "host/toolkit/UI_ControlView.h"
+#include "host/toolkit/UI_MultiColumnTree.h"
+#include "host/toolkit/UI_StaticText.h"
 
 namespace {
 
@@ -160,4 +167,29 @@ TEST(FontTest, MeasuringTheLabelRecordsEachHostCall) {
     EXPECT_EQ(std::get<double>(*calls[1].Arg("scale")), 0.0);
     EXPECT_EQ(calls[2].name, "FontInterface::MeasureText");
     EXPECT_EQ(std::get<std::string>(*calls[2].Arg("text")), "Show Event Type:");
+}
+
+// One UI font and one theme: what the toolkit's fonts, the supplier's first font name, a
+// default text and the header row draw with all agree.
+TEST(FontTest, TheUIFontAndTheThemeAreTheSameEverywhere) {
+    const host::FontSpec plain;
+    EXPECT_EQ(Font::GetFont(kFont_Normal).Spec(), plain);
+    EXPECT_EQ(host::ToUTF8(GetFontName(0)), plain.family);
+    EXPECT_EQ(UI_StaticText::DefaultFont(), plain);
+    EXPECT_EQ(UI_StaticText::DefaultTextColor(), host::ThemeColor(kColor_Text));
+
+    boost::intrusive_ptr<UI_MultiColumnTree> tree(new UI_MultiColumnTree(2, 18));
+    tree->Init(0);
+    const boost::intrusive_ptr<UI_MultiColumnTreeHeaderRow> header(
+        new UI_MultiColumnTreeHeaderRow(tree));
+    tree->UI_SetLocalRectF({0, 0, 200, 100});
+    Inkvane context(nullptr, {0, 0, 200, 100});
+    tree->UI_Draw(&context);
+    std::vector<Color> fills;
+    for (const host::DrawOp& op : context.Ops()) {
+        if (const auto* fill = std::get_if<host::FillRectOp>(&op.op)) fills.push_back(fill->color);
+    }
+    EXPECT_NE(std::find(fills.begin(), fills.end(), host::ThemeColor(kColor_HeaderBackground)),
+              fills.end());
+    EXPECT_NE(std::find(fills.begin(), fills.end(), host::ThemeColor(kColor_Border)), fills.end());
 }

@@ -148,13 +148,6 @@ TEST(UI_NodeTest, StaticTextIsLeftAlignedAndCentredVertically) {
     EXPECT_EQ(host::ToUTF8(text->GetValue()), "12:00");
 }
 
-TEST(UI_NodeTest, DescribesWhatItShows) {
-    EXPECT_EQ(MakeText("say \"hi\"\n", {})->DescribeForTesting().ToJson(),
-              R"({"kind":"text","text":"say \"hi\"\n"})");
-    boost::intrusive_ptr<UI_Container> plain(new UI_Container());
-    EXPECT_EQ(plain->DescribeForTesting().ToJson(), R"({"kind":"node"})");
-}
-
 TEST(UI_NodeTest, ModuleCallsAreRecordedWithTheirArguments) {
     boost::intrusive_ptr<UI_Container> parent(new UI_Container());
     boost::intrusive_ptr<UI_StaticText> child(new UI_StaticText());

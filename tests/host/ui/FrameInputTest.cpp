@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/TabView.h"
@@ -82,7 +82,7 @@ protected:
     }
     std::string Selected() const {
         std::string text;
-        for (const auto i : host::TreeDriver::SelectedIndices(*tree))
+        for (const auto i : host::TreeInspector::SelectedIndices(*tree))
             text += (text.empty() ? "" : " ") + std::to_string(i);
         return text;
     }
@@ -150,7 +150,7 @@ TEST_F(FrameInputTest, TabMovesTheFocusAmongShownViewsThatTakeItAndKeysGoToTheFo
     Key(InputKey::Down);
     ASSERT_TRUE(popup.IsMenuOpen());
     frame.SetFocusedView(&list);
-    frame.Dispatch(PointerEvent::PressRow(4, kPlain));
+    tree->SelectRow(4);
     Key(InputKey::Escape);
     EXPECT_FALSE(popup.IsMenuOpen());
     EXPECT_EQ(Selected(), "4");
@@ -169,7 +169,7 @@ TEST_F(FrameInputTest, AnOpenListTakesThePressesAndABoxOnScreenTakesEverything) 
     Press({240, 20});
     ASSERT_TRUE(popup.IsMenuOpen());
     EXPECT_FALSE(frame.Dispatch(WheelEvent::Steps(0, 1, kPlain)));
-    EXPECT_EQ(host::TreeDriver::TopRow(*tree), 0u);
+    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 0u);
     // A press outside the open list only closes it.
     Press(Row(3));
     EXPECT_FALSE(popup.IsMenuOpen());
@@ -196,18 +196,18 @@ TEST_F(FrameInputTest, AnOpenListTakesThePressesAndABoxOnScreenTakesEverything) 
     EXPECT_EQ(taken, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(Selected(), "");
     EXPECT_TRUE(frame.Dispatch(WheelEvent::Steps(0, 1, kPlain)));
-    EXPECT_EQ(host::TreeDriver::TopRow(*tree), 3u);
+    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 3u);
 }
 
-TEST_F(FrameInputTest, AddressedPressesAndCommandClicksNeedNoPlace) {
+TEST_F(FrameInputTest, TheListsAutomationAndCommandClicksNeedNoPlace) {
     frame.SetFocusedView(&clear);
     // A row out of view is selected where it is: no scrolling, no focus.
-    EXPECT_TRUE(frame.Dispatch(PointerEvent::PressRow(25, kPlain)));
+    tree->SelectRow(25);
     EXPECT_EQ(Selected(), "25");
-    EXPECT_EQ(host::TreeDriver::TopRow(*tree), 0u);
+    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 0u);
     EXPECT_EQ(Focused(), "clear");
     EXPECT_TRUE(frame.Dispatch(WheelEvent::ByRows(4)));
-    EXPECT_EQ(host::TreeDriver::TopRow(*tree), 4u);
+    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 4u);
 
     using Click = ViewBase::CommandClick;
     EXPECT_EQ(frame.ClickCommand(15001), Click::Done);

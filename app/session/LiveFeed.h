@@ -9,29 +9,30 @@
 
 #include "app/feed/FileFollower.h"
 #include "app/feed/LivePlugins.h"
-#include "app/session/PacedPump.h"
+#include "app/session/DeliveryPacer.h"
 
 namespace app {
 
 class HostSession;
 
-// The open panel kept alive: simulated plug-ins reporting from their threads, lines appended to
-// a followed events file reported as they arrive, and the paced pump that delivers them. Front
-// ends call Tick from their loop (the window from its main loop, the headless run from its own),
-// sleep until NextDue, the change descriptor or a post to the host's queue wakes them, and call
-// Finish as they close.
-class LiveLoop {
+// What feeds the open panel while it stays open: simulated plug-ins reporting from their
+// threads, lines appended to a followed events file reported as they arrive, and the pacer that
+// delivers them to the list. It holds no loop of its own: front ends call Tick from theirs (the
+// window from its main loop, the headless run from its own), sleep until NextDue, the change
+// descriptor or a post to the host's queue wakes them, and call Finish once as they close.
+class LiveFeed {
 public:
-    using Clock = PacedPump::Clock;
+    using Clock = DeliveryPacer::Clock;
 
-    LiveLoop(HostSession& session, std::optional<LiveRate> rate,
+    LiveFeed(HostSession& session, std::optional<LiveRate> rate,
              std::optional<FileFollower> follower, std::ostream& errors);
-    LiveLoop(const LiveLoop&) = delete;
-    LiveLoop& operator=(const LiveLoop&) = delete;
-    ~LiveLoop();
+    LiveFeed(const LiveFeed&) = delete;
+    LiveFeed& operator=(const LiveFeed&) = delete;
+    ~LiveFeed();
 
-    // One turn of the loop: the followed file read when it changed or its poll is due, the
-    // queue pumped when the pump is due. True when it pumped (the rows may have changed).
+    // One turn of the front end's loop: the followed file read when it changed or its poll is
+    // due, the queue delivered when the pacer lets it. True when it delivered (the rows may have
+    // changed).
     bool Tick();
     // When the next turn is due; none when only a wake-up can bring work (a post to the host's
     // queue, the change descriptor, the user's input).
@@ -46,7 +47,7 @@ public:
     // The window's rules: announcements wait while a row of the list is selected and for a
     // while after the user's input (NoteInput after each).
     void HoldForTheUser();
-    void NoteInput() { pump.NoteInput(); }
+    void NoteInput() { pacer.NoteInput(); }
 
     // The followed file's malformed lines skipped so far.
     std::size_t SkippedLines() const noexcept;
@@ -55,10 +56,10 @@ public:
     // report.
     bool InputEnded() const noexcept { return !plugins && follower && follower->Ended(); }
 
-    PacedPump& Pump() noexcept { return pump; }
+    DeliveryPacer& Pacer() noexcept { return pacer; }
     bool IsLive() const noexcept { return plugins != nullptr; }
 
-    // Stops the plug-ins and pumps what they reported so the rows hold every event, unless a
+    // Stops the plug-ins and delivers what they reported so the rows hold every event, unless a
     // selection holds them (the list stays as the user last saw it); with --live prints
     // "live: N events reported". A later call only pumps what came since.
     void Finish();
@@ -66,7 +67,7 @@ public:
 private:
     HostSession& session;
     std::ostream& errors;
-    PacedPump pump;
+    DeliveryPacer pacer;
     std::unique_ptr<LivePlugins> plugins;
     std::optional<FileFollower> follower;
     bool finished = false;

@@ -7,32 +7,32 @@
 
 namespace app {
 
-// The host's pump for a live session. A pump runs the queued tasks (a burst of reports is one
-// announcement, so one rebuild), lays the frame out and paints it (the session's Settle); then
-// the pump waits three times as long as that took before it runs again, so that rebuilding
-// takes at most a quarter of the time and input is answered in between. While held (a message
-// box is open) it does not run.
+// When a live session's queued tasks are delivered. A delivery runs the queued tasks (a burst of
+// reports is one announcement, so one rebuild), lays the frame out and paints it (the session's
+// Settle); then the pacer waits three times as long as that took before it delivers again, so that
+// rebuilding takes at most a quarter of the time and input is answered in between. While held (a
+// message box is open) it does not run.
 //
-// A front end where someone works with the list turns holding on: then the pump also waits
+// A front end where someone works with the list turns holding on: then the pacer also waits
 // while a row is selected (a rebuild would take the selection away) and for a while after the
 // user's last input. Nothing is lost meanwhile: the reports wait in the host's buffer and one
 // announcement brings them all. Emptying the buffer ("Clear All") is the user's own act and
 // goes through the selection and the input pause.
-class PacedPump {
+class DeliveryPacer {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
     using Settle = std::function<void()>;
     using Selected = std::function<bool()>;
 
-    explicit PacedPump(Settle settle, Now now = Clock::now);
+    explicit DeliveryPacer(Settle settle, Now now = Clock::now);
 
-    // Pumps when a task is queued, the pause has passed and nothing holds the pump; true when
-    // it pumped.
-    bool PumpIfDue();
+    // Delivers when a task is queued, the pause has passed and nothing holds the pacer; true
+    // when it delivered.
+    bool DeliverIfDue();
     // How long until the pause has passed; zero when it has.
     Clock::duration UntilDue() const;
-    // When the pump will be due for what is queued, the input pause included; none when
+    // When a delivery will be due for what is queued, the input pause included; none when
     // nothing is queued or something holds it until it is let go (a box, a selection).
     std::optional<Clock::time_point> DueAt() const;
 
@@ -50,13 +50,13 @@ public:
     // Whether the input pause holds back what is queued now.
     bool HeldByInput() const;
 
-    std::size_t Pumps() const noexcept { return pumps; }
+    std::size_t Deliveries() const noexcept { return deliveries; }
 
     static constexpr int kPauseFactor = 3;
     static constexpr std::chrono::milliseconds kInputPause{500};
 
 private:
-    bool ClearedSincePump() const;
+    bool ClearedSinceDelivery() const;
 
     Settle settle;
     Now now;
@@ -65,7 +65,7 @@ private:
     std::optional<Clock::time_point> lastInput;
     std::size_t clearsSeen = 0;
     int holds = 0;
-    std::size_t pumps = 0;
+    std::size_t deliveries = 0;
 };
 
 }  // namespace app

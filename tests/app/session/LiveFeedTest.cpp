@@ -15,13 +15,13 @@
 #include "app/feed/InputError.h"
 #include "app/feed/LivePlugins.h"
 #include "app/output/StateDumper.h"
+#include "app/session/DeliveryPacer.h"
 #include "app/session/HostSession.h"
-#include "app/session/LiveLoop.h"
-#include "app/session/PacedPump.h"
+#include "app/session/LiveFeed.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 #include "tests/support/TreeInput.h"
 
 namespace {
@@ -56,22 +56,22 @@ TEST(LivePluginsTest, EveryThreadReportsAMixAndStopIsFinal) {
 
 // The pump waits three times as long as its last run took, holds while asked to, and runs
 // only when something is queued.
-TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
+TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     session.OpenPanel();
-    auto clock = app::PacedPump::Clock::time_point{} + 1h;
+    auto clock = app::DeliveryPacer::Clock::time_point{} + 1h;
     // The clock moves only while a pump runs: the next reading after its first one is later by
     // the time the pump takes.
-    app::PacedPump::Clock::duration pumpTakes{};
-    app::PacedPump pump([&session] { session.Settle(); },
-                        [&] {
-                            const auto at = clock;
-                            clock += std::exchange(pumpTakes, {});
-                            return at;
-                        });
-    const auto pumpTaking = [&](app::PacedPump::Clock::duration length) {
+    app::DeliveryPacer::Clock::duration pumpTakes{};
+    app::DeliveryPacer pump([&session] { session.Settle(); },
+                            [&] {
+                                const auto at = clock;
+                                clock += std::exchange(pumpTakes, {});
+                                return at;
+                            });
+    const auto pumpTaking = [&](app::DeliveryPacer::Clock::duration length) {
         pumpTakes = length;
-        const bool pumped = pump.PumpIfDue();
+        const bool pumped = pump.DeliverIfDue();
         pumpTakes = {};
         return pumped;
     };
@@ -82,24 +82,24 @@ TEST(PacedPumpTest, PausesThreeTimesThePumpsLengthAndHolds) {
         host::EventBuffer::Instance().Report(event);
     };
     EXPECT_FALSE(pumpTaking(100ms));  // nothing queued
-    clock = app::PacedPump::Clock::time_point{} + 1h;
+    clock = app::DeliveryPacer::Clock::time_point{} + 1h;
     report();
     report();
     EXPECT_TRUE(pumpTaking(100ms));
-    EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 2u);
+    EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 2u);
 
     report();
     EXPECT_EQ(pump.UntilDue(), 300ms);
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     clock += 299ms;
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     clock += 1ms;
     pump.Hold();
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     pump.Release();
     EXPECT_TRUE(pumpTaking(10ms));
-    EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 3u);
-    EXPECT_EQ(pump.Pumps(), 2u);
+    EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 3u);
+    EXPECT_EQ(pump.Deliveries(), 2u);
     EXPECT_EQ(pump.UntilDue(), 30ms);
 }
 
@@ -113,19 +113,19 @@ void ReportOne() {
 // The holds of a list someone works with: a selection holds until it goes, input holds for
 // half a second, a box holds until it closes, and emptying the buffer goes through the first
 // two. Without them (a headless run) input changes nothing.
-TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
-    using Clock = app::PacedPump::Clock;
+TEST(DeliveryPacerTest, HoldsForTheUserUntilLetGo) {
+    using Clock = app::DeliveryPacer::Clock;
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     session.OpenPanel();
     auto clock = Clock::time_point{} + 1h;
     bool selected = false;
-    app::PacedPump pump([&session] { session.Settle(); }, [&] { return clock; });
-    const auto rows = [&] { return host::TreeDriver::RowCount(*session.Tree()); };
+    app::DeliveryPacer pump([&session] { session.Settle(); }, [&] { return clock; });
+    const auto rows = [&] { return host::TreeInspector::RowCount(*session.Tree()); };
 
     pump.NoteInput();
     ReportOne();
     EXPECT_EQ(pump.DueAt(), Clock::time_point{});
-    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_TRUE(pump.DeliverIfDue());
 
     pump.HoldForTheUser([&] { return selected; });
     EXPECT_EQ(pump.DueAt(), std::nullopt);  // nothing queued
@@ -134,10 +134,10 @@ TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
     EXPECT_TRUE(pump.HeldByInput());
     EXPECT_EQ(pump.DueAt(), clock + 500ms);
     clock += 499ms;
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     clock += 1ms;
     EXPECT_FALSE(pump.HeldByInput());
-    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_TRUE(pump.DeliverIfDue());
     EXPECT_EQ(rows(), 2u);
 
     selected = true;
@@ -145,16 +145,16 @@ TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
     clock += 1h;
     EXPECT_TRUE(pump.HeldBySelection());
     EXPECT_EQ(pump.DueAt(), std::nullopt);
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     EXPECT_EQ(rows(), 2u);
     selected = false;
     ASSERT_NE(pump.DueAt(), std::nullopt);
     EXPECT_LE(*pump.DueAt(), clock);
     pump.Hold();
     EXPECT_EQ(pump.DueAt(), std::nullopt);
-    EXPECT_FALSE(pump.PumpIfDue());
+    EXPECT_FALSE(pump.DeliverIfDue());
     pump.Release();
-    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_TRUE(pump.DeliverIfDue());
     EXPECT_EQ(rows(), 3u);
 
     selected = true;
@@ -162,7 +162,7 @@ TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
     host::EventBuffer::Instance().Clear();
     EXPECT_FALSE(pump.HeldBySelection());
     EXPECT_FALSE(pump.HeldByInput());
-    EXPECT_TRUE(pump.PumpIfDue());
+    EXPECT_TRUE(pump.DeliverIfDue());
     EXPECT_EQ(rows(), 0u);
     ReportOne();
     EXPECT_TRUE(pump.HeldBySelection());  // until the next clear
@@ -170,7 +170,7 @@ TEST(PacedPumpTest, HoldsForTheUserUntilLetGo) {
 
 // A selection's hold outlasts the session: the list stays as the user saw it and the dump
 // counts the rest. Events held only by the input pause are delivered at the end.
-TEST(LiveLoopTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
+TEST(LiveFeedTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
     for (const bool select : {true, false}) {
         SCOPED_TRACE(select ? "a row selected" : "input only");
         app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
@@ -179,7 +179,7 @@ TEST(LiveLoopTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
         host::UIQueue::Instance().Pump();
         session.OpenPanel();
         std::ostringstream errors;
-        app::LiveLoop live(session, std::nullopt, std::nullopt, errors);
+        app::LiveFeed live(session, std::nullopt, std::nullopt, errors);
         live.HoldForTheUser();
         UI_MultiColumnTree& tree = *session.Tree();
         if (select) tree_input::ClickRow(tree, 1);
@@ -189,21 +189,21 @@ TEST(LiveLoopTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
         EXPECT_EQ(app::HostSession::HeldEvents(), 3u);
         EXPECT_EQ(app::StateDumper::Dump(session)["heldEvents"], 3);
         live.Finish();
-        EXPECT_EQ(host::TreeDriver::RowCount(tree), select ? 2u : 5u);
-        EXPECT_EQ(host::TreeDriver::SelectedIndices(tree),
+        EXPECT_EQ(host::TreeInspector::RowCount(tree), select ? 2u : 5u);
+        EXPECT_EQ(host::TreeInspector::SelectedIndices(tree),
                   select ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
         EXPECT_EQ(app::HostSession::HeldEvents(), select ? 3u : 0u);
     }
 }
 
 // Escape on the tree lets the held events in at the next turn that is due.
-TEST(LiveLoopTest, ClearingTheSelectionLetsHeldEventsIn) {
+TEST(LiveFeedTest, ClearingTheSelectionLetsHeldEventsIn) {
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     ReportOne();
     host::UIQueue::Instance().Pump();
     session.OpenPanel();
     std::ostringstream errors;
-    app::LiveLoop live(session, std::nullopt, std::nullopt, errors);
+    app::LiveFeed live(session, std::nullopt, std::nullopt, errors);
     live.HoldForTheUser();
     UI_MultiColumnTree& tree = *session.Tree();
     tree_input::ClickRow(tree, 0);
@@ -212,9 +212,9 @@ TEST(LiveLoopTest, ClearingTheSelectionLetsHeldEventsIn) {
     EXPECT_FALSE(live.Tick());
     tree_input::Key(tree, host::InputKey::Escape);
     ASSERT_NE(live.NextDue(), std::nullopt);
-    EXPECT_LE(*live.NextDue(), app::LiveLoop::Clock::now());
+    EXPECT_LE(*live.NextDue(), app::LiveFeed::Clock::now());
     EXPECT_TRUE(live.Tick());
-    EXPECT_EQ(host::TreeDriver::RowCount(tree), 2u);
+    EXPECT_EQ(host::TreeInspector::RowCount(tree), 2u);
     EXPECT_EQ(app::HostSession::HeldEvents(), 0u);
 }
 
@@ -222,7 +222,7 @@ TEST(LiveLoopTest, ClearingTheSelectionLetsHeldEventsIn) {
 
 // A followed file's change is seen on the next turn where the system notifies (at once after the
 // write, with no poll due); its rows arrive with the pump, its bad lines are named and counted.
-TEST(LiveLoopTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
+TEST(LiveFeedTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("nelvara-live-session-" + std::to_string(::getpid()));
@@ -235,9 +235,9 @@ TEST(LiveLoopTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
         std::ostringstream errors;
         app::FileFollower follower(file.string());
         follower.Poll();
-        app::LiveLoop live(session, std::nullopt, std::move(follower), errors);
+        app::LiveFeed live(session, std::nullopt, std::move(follower), errors);
         live.Tick();
-        EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 0u);
+        EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 0u);
         std::ofstream(file, std::ios::app) << "{\"type\": 2, \"text\": \"new\"}\nbad\n";
         const bool notified = live.Tick();
         if (!notified) {
@@ -245,7 +245,7 @@ TEST(LiveLoopTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
             std::this_thread::sleep_for(app::FileFollower::kPollInterval);
             EXPECT_TRUE(live.Tick());
         }
-        EXPECT_EQ(host::TreeDriver::RowCount(*session.Tree()), 1u);
+        EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 1u);
         EXPECT_EQ(errors.str().rfind("nelvara-host: " + file.string() + ":3:", 0), 0u)
             << errors.str();
         EXPECT_EQ(live.SkippedLines(), 1u);

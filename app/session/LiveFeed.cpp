@@ -1,4 +1,4 @@
-#include "app/session/LiveLoop.h"
+#include "app/session/LiveFeed.h"
 
 #include <algorithm>
 #include <functional>
@@ -9,36 +9,36 @@
 #include "host/core/SpareMemory.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeDriver.h"
+#include "host/toolkit/TreeInspector.h"
 
 namespace app {
 
-LiveLoop::LiveLoop(HostSession& session, std::optional<LiveRate> rate,
+LiveFeed::LiveFeed(HostSession& session, std::optional<LiveRate> rate,
                    std::optional<FileFollower> followed, std::ostream& errors)
     : session(session),
       errors(errors),
-      pump([&session] { session.Settle(); }),
+      pacer([&session] { session.Settle(); }),
       follower(std::move(followed)) {
     if (rate) plugins = std::make_unique<LivePlugins>(*rate);
 }
 
-LiveLoop::~LiveLoop() {
+LiveFeed::~LiveFeed() {
     WakeOnPost(nullptr);
     if (plugins) plugins->Stop();
 }
 
-void LiveLoop::WakeOnPost(std::function<void()> wake) {
+void LiveFeed::WakeOnPost(std::function<void()> wake) {
     host::UIQueue::Instance().SetPostHook(std::move(wake));
 }
 
-void LiveLoop::HoldForTheUser() {
-    pump.HoldForTheUser([this] {
+void LiveFeed::HoldForTheUser() {
+    pacer.HoldForTheUser([this] {
         const UI_MultiColumnTree* tree = session.Tree();
-        return tree && host::TreeDriver::HasSelection(*tree);
+        return tree && host::TreeInspector::HasSelection(*tree);
     });
 }
 
-bool LiveLoop::Tick() {
+bool LiveFeed::Tick() {
     const auto now = Clock::now();
     if (follower && follower->PollDue(now)) {
         FileFollower::Appended appended = follower->Poll();
@@ -49,14 +49,14 @@ bool LiveLoop::Tick() {
             host::EventBuffer::Instance().ReportAll(std::move(appended.events));
         }
     }
-    const bool delivered = pump.PumpIfDue();
+    const bool delivered = pacer.DeliverIfDue();
     // The room a large list emptied by "Clear All" kept goes back to the system a while after.
     host::ReleaseSpareMemoryIfDue();
     return delivered;
 }
 
-std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
-    std::optional<Clock::time_point> due = pump.DueAt();
+std::optional<LiveFeed::Clock::time_point> LiveFeed::NextDue() const {
+    std::optional<Clock::time_point> due = pacer.DueAt();
     if (const auto release = host::SpareMemoryReleaseDue()) {
         due = due ? std::min(*due, *release) : *release;
     }
@@ -66,22 +66,22 @@ std::optional<LiveLoop::Clock::time_point> LiveLoop::NextDue() const {
     return due;
 }
 
-std::optional<int> LiveLoop::ChangeDescriptor() const {
+std::optional<int> LiveFeed::ChangeDescriptor() const {
     return follower ? follower->ChangeDescriptor() : std::nullopt;
 }
 
-std::size_t LiveLoop::SkippedLines() const noexcept {
+std::size_t LiveFeed::SkippedLines() const noexcept {
     return follower ? follower->SkippedLines() : 0;
 }
 
-void LiveLoop::Finish() {
+void LiveFeed::Finish() {
     const bool first = !finished;
     finished = true;
     if (first && plugins) plugins->Stop();
     // Events a selection holds stay held: the list is left as the user last saw it. Those
     // held only by the pause after input are let in, also on a later call, which comes once
     // other reporters (library plug-ins, the socket) have stopped after the loop ended.
-    if (!pump.HeldBySelection()) session.Settle();
+    if (!pacer.HeldBySelection()) session.Settle();
     if (first && plugins) {
         errors << "live: " << plugins->Reported() << " events reported" << std::endl;
     }

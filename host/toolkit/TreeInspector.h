@@ -12,7 +12,7 @@ namespace host {
 
 // What the host program's dump and the tests read back from a multi-column tree; the tree's
 // input goes through its own hooks. None of it is recorded as a module call.
-class HOST_API TreeDriver {
+class HOST_API TreeInspector {
 public:
     static float ScrollX(const UI_MultiColumnTree& tree) noexcept;
     static UI_MultiColumnTree::Scrollbars Scrollbars(const UI_MultiColumnTree& tree) noexcept;
@@ -41,11 +41,6 @@ public:
     static bool HasSelection(const UI_MultiColumnTree& tree) noexcept;
     static std::vector<float> ColumnWidths(const UI_MultiColumnTree& tree);
     static std::vector<std::string> ColumnNames(const UI_MultiColumnTree& tree);
-    // What the children of a row's cell show, in order; empty for a row out of view.
-    static std::vector<NodeDescription> CellContents(const UI_MultiColumnTreeRow& row, int column);
-    // The rows in view with their cells' contents, one JSON object a line:
-    // {"row":3,"selected":false,"cells":[[{"kind":"text","text":"12:00"}],[]]}
-    static std::string DumpVisibleRows(const UI_MultiColumnTree& tree);
 };
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "app/session/PacedPump.h"
+#include "app/session/DeliveryPacer.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,32 +8,32 @@
 
 namespace app {
 
-PacedPump::PacedPump(Settle settle, Now now)
+DeliveryPacer::DeliveryPacer(Settle settle, Now now)
     : settle(std::move(settle)),
       now(std::move(now)),
       clearsSeen(host::EventBuffer::Instance().Clears()) {}
 
-void PacedPump::HoldForTheUser(Selected isSelected) {
+void DeliveryPacer::HoldForTheUser(Selected isSelected) {
     selected = std::move(isSelected);
 }
 
-void PacedPump::NoteInput() {
+void DeliveryPacer::NoteInput() {
     if (selected) lastInput = now();
 }
 
-bool PacedPump::ClearedSincePump() const {
+bool DeliveryPacer::ClearedSinceDelivery() const {
     return host::EventBuffer::Instance().Clears() != clearsSeen;
 }
 
-bool PacedPump::HeldBySelection() const {
-    return selected && selected() && !ClearedSincePump();
+bool DeliveryPacer::HeldBySelection() const {
+    return selected && selected() && !ClearedSinceDelivery();
 }
 
-bool PacedPump::HeldByInput() const {
-    return lastInput && now() < *lastInput + kInputPause && !ClearedSincePump();
+bool DeliveryPacer::HeldByInput() const {
+    return lastInput && now() < *lastInput + kInputPause && !ClearedSinceDelivery();
 }
 
-bool PacedPump::PumpIfDue() {
+bool DeliveryPacer::DeliverIfDue() {
     if (Held() || host::UIQueue::Instance().Pending() == 0) return false;
     if (HeldBySelection() || HeldByInput()) return false;
     const Clock::time_point start = now();
@@ -42,21 +42,21 @@ bool PacedPump::PumpIfDue() {
     settle();
     const Clock::time_point end = now();
     allowedFrom = end + (end - start) * kPauseFactor;
-    ++pumps;
+    ++deliveries;
     return true;
 }
 
-PacedPump::Clock::duration PacedPump::UntilDue() const {
+DeliveryPacer::Clock::duration DeliveryPacer::UntilDue() const {
     const Clock::time_point at = now();
     return at < allowedFrom ? allowedFrom - at : Clock::duration::zero();
 }
 
-std::optional<PacedPump::Clock::time_point> PacedPump::DueAt() const {
+std::optional<DeliveryPacer::Clock::time_point> DeliveryPacer::DueAt() const {
     if (Held() || host::UIQueue::Instance().Pending() == 0 || HeldBySelection()) {
         return std::nullopt;
     }
     Clock::time_point due = allowedFrom;
-    if (lastInput && !ClearedSincePump()) due = std::max(due, *lastInput + kInputPause);
+    if (lastInput && !ClearedSinceDelivery()) due = std::max(due, *lastInput + kInputPause);
     return due;
 }
 

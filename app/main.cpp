@@ -36,6 +36,7 @@
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
 

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"
 #include "host/toolkit/TreeDriver.h"
@@ -177,6 +178,8 @@ std::int32_t ConsumeType(FuzzedDataProvider& data) {
 }
 
 struct Session {
+    // First, so that it is the current host while the rest is made and taken down.
+    host::Host ownHost;
     host::Project* project = host::Project::Create("fuzz");
     Handler* handler = nullptr;
     WorkspaceFrame frame{640, 240};
@@ -188,8 +191,6 @@ struct Session {
     }
     ~Session() {
         delete handler;
-        host::EventBuffer::Instance().Clear();
-        host::UIQueue::Instance().Discard();
         host::ClearMessageBoxes();
         host::ClearWindowRegistry();
         if (project->RefCount() != 1) Fail("project references left behind", -1);

@@ -2,9 +2,10 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include "app/session/HostSession.h"
-#include "app/feed/InputError.h"
 #include "app/cli/PanelCommands.h"
+#include "app/feed/InputError.h"
+#include "app/session/HostSession.h"
+#include "host/events/EventBuffer.h"
 #include "host/toolkit/TreeDriver.h"
 
 namespace app {

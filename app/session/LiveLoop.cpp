@@ -5,7 +5,7 @@
 
 #include "app/session/HostSession.h"
 #include "host/core/SpareMemory.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/toolkit/TreeDriver.h"
 
 namespace app {

@@ -43,9 +43,10 @@
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/draw/Renderer.h"
 #include "host/draw/SupplierInterface.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeDriver.h"
@@ -735,6 +736,7 @@ int LiveLoop(std::size_t n, bool wheel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const host::Host benchHost;
     std::size_t maxN = kSizes[std::size(kSizes) - 1];
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {

@@ -1,10 +1,12 @@
 #include "host/ui/Workspace.h"
 
+#include "host/core/Host.h"
 #include "host/draw/SupplierInterface.h"
 
 Workspace& Workspace::Instance() {
-    static Workspace workspace;
-    return workspace;
+    return host::Host::Current().TheWorkspace();
 }
 
-SupplierInterface* Workspace::GetDrawSupplier() { return host::DrawSupplier::Default(); }
+SupplierInterface* Workspace::GetDrawSupplier() {
+    return host::DrawSupplier::Default();
+}

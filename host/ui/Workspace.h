@@ -2,12 +2,17 @@
 
 #include "host/core/HostApi.h"
 
+namespace host {
+class Host;
+}
+
 class SupplierInterface;
 
 // The host workspace: what the frames and panels share, such as the drawing supplier that fonts
 // are made for.
 class HOST_API Workspace {
 public:
+    // The current host's.
     static Workspace& Instance();
 
     Workspace* GetPtr() noexcept { return this; }
@@ -17,5 +22,6 @@ public:
     Workspace& operator=(const Workspace&) = delete;
 
 private:
+    friend class host::Host;
     Workspace() = default;
 };

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "EventsTextViewTestHelper.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeDriver.h"
@@ -22,20 +23,21 @@
 #include "host/ui/WorkspaceFrame.h"
 #include "list/EventsTextView.h"
 #include "list/MessageIDs.h"
-#include "EventsTextViewTestHelper.h"
 
 namespace listtest {
 
+using host::TreeDriver;
 using Nelvara::EventsTextView;
 using Nelvara::EventsTextViewTestHelper;
-using host::TreeDriver;
 
 inline constexpr int kFrameWidth = 400;
 inline constexpr int kRowHeight = 18;
 inline constexpr int kHeaderHeight = 20;
 
 // The frame height that shows the header and exactly `rows` rows.
-constexpr int HeightFor(int rows) { return kHeaderHeight + rows * kRowHeight; }
+constexpr int HeightFor(int rows) {
+    return kHeaderHeight + rows * kRowHeight;
+}
 
 inline const Flags<unsigned char> kPlain{};
 inline const Flags<unsigned char> kControl{kModifierControl};

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/HostTestSupport.h"
-
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <memory>
 
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
@@ -15,9 +13,9 @@
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
 #include "host/ui/WorkspaceFrame.h"
+#include "tests/HostTestSupport.h"
 
 namespace {
-
 
 using testsupport::MakeEvent;
 

@@ -3,24 +3,23 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <string>
 
-#include "tests/HostTestSupport.h"
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Geometry.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
+#include "host/toolkit/TreeDriver.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
-#include "host/toolkit/TreeDriver.h"
+#include "tests/HostTestSupport.h"
 
 namespace paneltest {
 
 using testsupport::MakeEvent;
 using testsupport::ResetHost;
-
 
 // One information event, two warnings and three errors: under each filter value the number of
 // rows tells the value (0 shows 6, 1 shows 1, 2 shows 2, 3 shows 3). The first error has details.
@@ -35,7 +34,6 @@ inline void ReportMixedEvents() {
     });
     host::UIQueue::Instance().Pump();
 }
-
 
 inline std::string ToString(const Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/session/HostSession.h"
-#include "app/session/InputAdapter.h"
 #include "app/output/PanelRenderer.h"
 #include "app/output/StateDumper.h"
-#include "host/events/SDKErrors.h"
+#include "app/session/HostSession.h"
+#include "app/session/InputAdapter.h"
+#include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/UI_NodeBase.h"
 #include "host/ui/MessageBox.h"

@@ -14,6 +14,7 @@
 #include "app/session/InputAdapter.h"
 #include "host/core/Environment.h"
 #include "host/draw/Renderer.h"
+#include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"
 #include "host/ui/MessageBox.h"

@@ -18,7 +18,7 @@
 #include "app/session/HostSession.h"
 #include "app/session/LiveLoop.h"
 #include "app/session/PacedPump.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeDriver.h"

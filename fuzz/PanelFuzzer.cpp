@@ -185,14 +185,14 @@ struct Session {
     WorkspaceFrame frame{640, 240};
     EventsView* panel = nullptr;
 
-    Session() {
+    Session(ApplicationType edition, LanguageID language) {
+        host::SetApplicationType(edition);
+        host::SetPrimaryLanguageID(language);
         handler = Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(project));
         OpenPanel();
     }
     ~Session() {
         delete handler;
-        host::ClearMessageBoxes();
-        host::ClearWindowRegistry();
         if (project->RefCount() != 1) Fail("project references left behind", -1);
         project->Release();
     }
@@ -214,9 +214,8 @@ struct Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    host::SetApplicationType(data.ConsumeBool() ? 13 : 0);
-    host::SetPrimaryLanguageID(data.ConsumeBool() ? kLanguage_Japanese : kLanguage_English);
-    Session s;
+    const ApplicationType edition = data.ConsumeBool() ? 13 : 0;
+    Session s(edition, data.ConsumeBool() ? kLanguage_Japanese : kLanguage_English);
     auto& buffer = host::EventBuffer::Instance();
     auto& queue = host::UIQueue::Instance();
 

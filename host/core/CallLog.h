@@ -55,15 +55,13 @@ public:
     // Internal: called by every module-facing host operation.
     static void Note(const char* name, bool failable, const std::function<CallArgs()>& args);
     // Internal: true when a call need not be recorded, so its arguments are never built.
-    static bool SkipsRecord() noexcept {
-        return !recordingFlag.load(std::memory_order_relaxed) || HostInternal();
-    }
+    static bool SkipsRecord() noexcept { return !Recording() || HostInternal(); }
     // Internal: the counting and planned failure of a failable call.
     static void Count(const char* name);
 
 private:
     static bool HostInternal() noexcept;
-    static std::atomic<bool> recordingFlag;
+    static bool Recording() noexcept;
 };
 
 // Marks host work on this thread that uses module-facing operations for the host's own ends

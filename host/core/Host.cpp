@@ -3,11 +3,15 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "host/core/CallRecorder.h"
+#include "host/core/Environment.h"
+#include "host/core/Localizer.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
 #include "host/ui/Application.h"
+#include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
 #include "host/ui/Workspace.h"
 
@@ -25,6 +29,11 @@ std::atomic<Host*> current{nullptr};
 struct Host::Parts {
     explicit Parts(Host& host) : buffer(host) {}
 
+    // First made and last gone: every other part's calls may be recorded.
+    CallRecorder calls;
+    Environment environment;
+    ::Localizer localiser;
+    MessageBoxState boxes;
     Registry factories;
     WindowRegistry windows;
     ::Workspace workspace;
@@ -75,6 +84,19 @@ WindowRegistry& Host::Windows() noexcept {
 
 std::size_t Host::BufferClears() const {
     return parts->buffer.Clears();
+}
+
+MessageBoxState& Host::Boxes() noexcept {
+    return parts->boxes;
+}
+::Localizer& Host::Localiser() noexcept {
+    return parts->localiser;
+}
+Environment& Host::Env() noexcept {
+    return parts->environment;
+}
+CallRecorder& Host::Calls() noexcept {
+    return parts->calls;
 }
 
 }  // namespace host

@@ -6,11 +6,15 @@
 #include "host/core/HostApi.h"
 
 class Application;
+class Localizer;
 class Workspace;
 
 namespace host {
 
+class CallRecorder;
 class EventBuffer;
+class MessageBoxState;
+struct Environment;
 class Registry;
 class Stations;
 class UIQueue;
@@ -24,6 +28,7 @@ class WindowRegistry;
 class HOST_API Host {
 public:
     // Becomes the current host until it is destroyed; the host current before it then is again.
+    // Hosts nest: the one made last goes first.
     Host();
     ~Host();
     Host(const Host&) = delete;
@@ -44,6 +49,11 @@ public:
     WindowRegistry& Windows() noexcept;
     ::Workspace& TheWorkspace() noexcept;
     ::Application& TheApplication() noexcept;
+    MessageBoxState& Boxes() noexcept;
+    ::Localizer& Localiser() noexcept;
+    // Its edition, language, UI text size and view scale.
+    Environment& Env() noexcept;
+    CallRecorder& Calls() noexcept;
 
     // How often the buffer has been emptied, for a loop that lets a clear through its holds.
     std::size_t BufferClears() const;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/core/CallLog.h"
+#include "host/core/Host.h"
 
 class LocalizerCatalogue {
 public:
@@ -19,8 +20,7 @@ public:
 };
 
 Localizer& Localizer::Get() {
-    static Localizer instance;
-    return instance;
+    return host::Host::Current().Localiser();
 }
 
 UString Localizer::GetString(const char* key) const {

@@ -7,11 +7,16 @@
 #include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
+namespace host {
+class Host;
+}
+
 // The host's localiser. A key reads "$$$/Vorentas/Handlers/Events/Word=Default": the part before
 // "=" names the text in the current language's catalogue, the part after it is the English
 // default, used when the catalogue has no entry.
 class HOST_API Localizer {
 public:
+    // The current host's localiser.
     static Localizer& Get();
 
     UString GetString(const char* key) const;
@@ -21,6 +26,7 @@ public:
 
 private:
     friend class LocalizerCatalogue;
+    friend class host::Host;
     Localizer() = default;
 
     mutable std::mutex mutex;

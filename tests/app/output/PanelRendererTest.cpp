@@ -50,8 +50,10 @@ TEST_F(PanelRendererTest, DrawsThePanelAtTheViewScaleFactor) {
     Json unscaled;
     for (const float scale : {1.0f, 1.5f, 2.0f}) {
         SCOPED_TRACE(scale);
+        session.reset();
+        auto ownHost = std::make_unique<host::Host>();
         host::SetViewScaleFactor(scale);
-        session.emplace(host::ModuleLibrary::DefaultPath(), 400, 200);
+        session.emplace(std::move(ownHost), host::ModuleLibrary::DefaultPath(), 400, 200);
         host::EventBuffer::Instance().ReportAll(ThreeEvents());
         session->OpenPanel();
         app::InputAdapter input(*session);

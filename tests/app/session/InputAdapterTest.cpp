@@ -62,8 +62,10 @@ protected:
     }
 
     void Open(int count, int edition = 0, int width = 640, int height = 240) {
+        // The session's own host, of the edition asked for before the module is loaded.
+        auto ownHost = std::make_unique<host::Host>();
         host::SetApplicationType(edition);
-        session.emplace(host::ModuleLibrary::DefaultPath(), width, height);
+        session.emplace(std::move(ownHost), host::ModuleLibrary::DefaultPath(), width, height);
         host::EventBuffer::Instance().ReportAll(Events(count));
         session->OpenPanel();
         input.emplace(*session);

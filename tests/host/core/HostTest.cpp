@@ -3,11 +3,15 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/Environment.h"
 #include "host/core/Host.h"
+#include "host/core/Localizer.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
+#include "host/toolkit/UI_NodeBase.h"
+#include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
 #include "tests/HostTestSupport.h"
 
@@ -64,6 +68,34 @@ TEST(HostTest, StationsAndRegistriesBelongToTheirHost) {
     EXPECT_EQ(host::WindowClasses()[0].handlerID, u"outer handler");
     EXPECT_TRUE(host::Stations::Instance().StationExists(outerStation.ToString()));
     EXPECT_EQ(host::Registry::Instance().Count(), 0u);
+}
+
+TEST(HostTest, EnvironmentBoxesCataloguesAndTheCallLogBelongToTheirHost) {
+    host::SetApplicationType(13);
+    host::LoadCatalogueText("Word=outer");
+    MessageBoxW(u"outer box", u"Events", kMessageBox_OK, 1);
+    host::CallLog::StartRecording();
+    {
+        host::Host inner;
+        EXPECT_FALSE(host::CallLog::IsRecording());
+        EXPECT_EQ(GetApplicationType(), 0);
+        EXPECT_EQ(GetPrimaryLanguageID(), kLanguage_English);
+        EXPECT_EQ(GetViewScaleFactor(nullptr), 1.0f);
+        EXPECT_EQ(Localizer::Get().GetString("Word=default"), u"default");
+        EXPECT_TRUE(host::MessageBoxes().empty());
+        host::SetViewScaleFactor(2.0f);
+        host::CallLog::FailCall(1, true);
+    }
+    EXPECT_EQ(GetApplicationType(), 13);
+    EXPECT_EQ(GetViewScaleFactor(nullptr), 1.0f);
+    EXPECT_EQ(Localizer::Get().GetString("Word=default"), u"outer");
+    ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    // The inner host's planned failure went with it; the outer one records.
+    EXPECT_NO_THROW(GetPrimaryLanguageID());
+    host::CallLog::StopRecording();
+    EXPECT_EQ(host::CallLog::Names(),
+              (std::vector<std::string>{"GetApplicationType", "GetViewScaleFactor", "Localize",
+                                        "GetPrimaryLanguageID"}));
 }
 
 // Plug-ins report from their own threads, into the host current when they started.

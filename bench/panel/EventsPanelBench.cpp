@@ -141,13 +141,9 @@ std::size_t CopyBytes(const std::vector<SDKErrors::Event>& events) {
 
 // The host's announcement of a buffer change, delivered as the UI queue delivers it.
 void DeliverAnnouncement() {
-    std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
-    {
-        const host::HostInternalScope internal;
-        message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
-    }
+    const auto message = SDKErrors::SDKEventBufferChanged::Announcement();
     host::Stations::Instance().Broadcast(ImmutableString::CreateStatic(host::kEventSuiteStation),
-                                         *message);
+                                         message);
 }
 
 // The panel in a frame of the filter edition, made once for the process.

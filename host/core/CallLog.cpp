@@ -11,9 +11,6 @@
 namespace host {
 namespace {
 
-// Initial-exec: the host library is linked, never opened late, so this is reached without a call.
-__attribute__((tls_model("initial-exec"))) thread_local int hostInternalDepth = 0;
-
 std::string ValueText(const CallValue& value) {
     struct Visitor {
         std::string operator()(std::int64_t v) const { return std::to_string(v); }
@@ -66,9 +63,6 @@ bool CallLog::IsRecording() noexcept {
 bool CallLog::Recording() noexcept {
     return IsRecording();
 }
-bool CallLog::HostInternal() noexcept {
-    return hostInternalDepth > 0;
-}
 
 std::vector<HostCall> CallLog::Calls() {
     return Host::Current().Calls().Calls();
@@ -101,15 +95,7 @@ void CallLog::ClearFailure() noexcept {
     if (CallRecorder* recorder = Recorder()) recorder->ClearFailure();
 }
 
-HostInternalScope::HostInternalScope() noexcept {
-    ++hostInternalDepth;
-}
-HostInternalScope::~HostInternalScope() {
-    --hostInternalDepth;
-}
-
 void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
-    if (hostInternalDepth > 0) return;
     CallRecorder* recorder = Recorder();
     if (!recorder) return;
     if (recorder->recording()) recorder->Record(HostCall{name, args ? args() : CallArgs{}});
@@ -117,7 +103,6 @@ void CallLog::Note(const char* name, bool failable, const std::function<CallArgs
 }
 
 void CallLog::Count(const char* name) {
-    if (hostInternalDepth > 0) return;
     if (CallRecorder* recorder = Recorder()) recorder->Count(name);
 }
 

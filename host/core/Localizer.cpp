@@ -25,6 +25,10 @@ Localizer& Localizer::Get() {
 
 UString Localizer::GetString(const char* key) const {
     host::RecordCall("Localize", [&] { return host::CallArgs{{"key", std::string(key)}}; });
+    return Text(key);
+}
+
+UString Localizer::Text(const char* key) const {
     const std::string_view whole(key);
     const std::size_t eq = whole.find('=');
     const std::string_view name = whole.substr(0, eq);

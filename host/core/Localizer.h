@@ -20,6 +20,8 @@ public:
     static Localizer& Get();
 
     UString GetString(const char* key) const;
+    // The same text for the host's own use: not a module's call, so not recorded.
+    UString Text(const char* key) const;
 
     Localizer(const Localizer&) = delete;
     Localizer& operator=(const Localizer&) = delete;

@@ -79,11 +79,10 @@ void EventBuffer::Announce() {
     host.Queue().Post([this, ticket] {
         ticket->Settle();
         // The announcement is the host's own: only what listeners do with it counts as theirs.
-        std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
-        {
-            const HostInternalScope internal;
-            message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
-        }
+        // On the heap, as a module's message is, so that the blocks the listeners are given
+        // are the same whoever announces.
+        const auto message = std::make_unique<SDKErrors::SDKEventBufferChanged>(
+            SDKErrors::SDKEventBufferChanged::Announcement());
         host.StationTable().Broadcast(ImmutableString::CreateStatic(kEventSuiteStation), *message);
         OfferSpareMemory();
     });

@@ -14,6 +14,16 @@ HOST_API void GetEventBuffer(std::vector<Event>& events);
 HOST_API void ClearEventBuffer(bool clearAll);
 
 // Announced on "pib.zarvolink.sdkeventsuite" after the buffer changed.
-class SDKEventBufferChanged : public MessageImpl<SDKEventBufferChanged> {};
+class SDKEventBufferChanged : public MessageImpl<SDKEventBufferChanged> {
+public:
+    SDKEventBufferChanged() = default;
+    // The host's own announcement, made without a module's call.
+    static SDKEventBufferChanged Announcement() noexcept {
+        return SDKEventBufferChanged(host::MessageTypeID(typeid(SDKEventBufferChanged).name()));
+    }
+
+private:
+    explicit SDKEventBufferChanged(MessageID id) noexcept : MessageImpl(id) {}
+};
 
 }  // namespace SDKErrors

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "host/core/HostApi.h"
+#include "host/draw/SupplierInterface.h"
 
 namespace host {
 class Host;
 }
-
-class SupplierInterface;
 
 // The host workspace: what the frames and panels share, such as the drawing supplier that fonts
 // are made for.
@@ -16,7 +15,8 @@ public:
     static Workspace& Instance();
 
     Workspace* GetPtr() noexcept { return this; }
-    SupplierInterface* GetDrawSupplier();
+    SupplierInterface* GetDrawSupplier() noexcept { return &supplier; }
+    host::DrawSupplier& Supplier() noexcept { return supplier; }
 
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -24,4 +24,6 @@ public:
 private:
     friend class host::Host;
     Workspace() = default;
+
+    host::DrawSupplier supplier;
 };

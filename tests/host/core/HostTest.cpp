@@ -98,6 +98,15 @@ TEST(HostTest, EnvironmentBoxesCataloguesAndTheCallLogBelongToTheirHost) {
                                         "GetPrimaryLanguageID"}));
 }
 
+// The host's own work is no module's call: announcing a change records nothing.
+TEST(HostTest, TheHostsOwnAnnouncementRecordsNothing) {
+    const auto calls = testsupport::Recorded([] {
+        host::EventBuffer::Instance().Report(MakeEvent(1, u"x"));
+        EXPECT_EQ(host::UIQueue::Instance().Pump(), 1u);
+    });
+    EXPECT_TRUE(calls.empty());
+}
+
 // Plug-ins report from their own threads, into the host current when they started.
 TEST(HostTest, ReportersOnOtherThreadsReachTheCurrentHost) {
     constexpr int kThreads = 4;

@@ -5,7 +5,9 @@
 
 #include "host/core/CallRecorder.h"
 #include "host/core/Environment.h"
+#include "host/core/InterfaceRef.h"
 #include "host/core/Localizer.h"
+#include "host/draw/TextShaper.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -32,6 +34,8 @@ struct Host::Parts {
     // First made and last gone: every other part's calls may be recorded.
     CallRecorder calls;
     Environment environment;
+    InterfaceRefCounts references;
+    TextShapers shapers;
     ::Localizer localiser;
     MessageBoxState boxes;
     Registry factories;
@@ -46,7 +50,11 @@ struct Host::Parts {
 Host::Host() : parts(std::make_unique<Parts>(*this)), previous(current.exchange(this)) {}
 
 Host::~Host() {
-    parts.reset();
+    // The parts go while this host is current and reachable, so that what a part does as it
+    // goes (a queued task dropping its references, a listener leaving) reaches the parts
+    // declared before it, which are still there.
+    delete parts.get();
+    parts.release();
     current.store(previous);
 }
 
@@ -97,6 +105,12 @@ Environment& Host::Env() noexcept {
 }
 CallRecorder& Host::Calls() noexcept {
     return parts->calls;
+}
+InterfaceRefCounts& Host::References() noexcept {
+    return parts->references;
+}
+TextShapers& Host::Shapers() noexcept {
+    return parts->shapers;
 }
 
 }  // namespace host

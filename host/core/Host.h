@@ -13,7 +13,9 @@ namespace host {
 
 class CallRecorder;
 class EventBuffer;
+struct InterfaceRefCounts;
 class MessageBoxState;
+class TextShapers;
 struct Environment;
 class Registry;
 class Stations;
@@ -54,6 +56,8 @@ public:
     // Its edition, language, UI text size and view scale.
     Environment& Env() noexcept;
     CallRecorder& Calls() noexcept;
+    TextShapers& Shapers() noexcept;
+    InterfaceRefCounts& References() noexcept;
 
     // How often the buffer has been emptied, for a loop that lets a clear through its holds.
     std::size_t BufferClears() const;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "host/core/Environment.h"
 #include "host/core/Host.h"
 #include "host/core/Localizer.h"
+#include "host/draw/TextShaper.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
@@ -74,6 +76,9 @@ TEST(HostTest, EnvironmentBoxesCataloguesAndTheCallLogBelongToTheirHost) {
     host::SetApplicationType(13);
     host::LoadCatalogueText("Word=outer");
     MessageBoxW(u"outer box", u"Events", kMessageBox_OK, 1);
+    const host::FontSpec font{"DejaVu Sans", 12.0f, false};
+    const auto outerShaper = host::TextShaper::For(font);
+    std::shared_ptr<const host::TextShaper> innerShaper;
     host::CallLog::StartRecording();
     {
         host::Host inner;
@@ -84,12 +89,16 @@ TEST(HostTest, EnvironmentBoxesCataloguesAndTheCallLogBelongToTheirHost) {
         EXPECT_EQ(Localizer::Get().GetString("Word=default"), u"default");
         EXPECT_TRUE(host::MessageBoxes().empty());
         host::SetViewScaleFactor(2.0f);
+        innerShaper = host::TextShaper::For(font);
         host::CallLog::FailCall(1, true);
     }
     EXPECT_EQ(GetApplicationType(), 13);
     EXPECT_EQ(GetViewScaleFactor(nullptr), 1.0f);
     EXPECT_EQ(Localizer::Get().GetString("Word=default"), u"outer");
     ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    // Each host measures with shapers of its own.
+    EXPECT_NE(innerShaper, outerShaper);
+    EXPECT_EQ(host::TextShaper::For(font), outerShaper);
     // The inner host's planned failure went with it; the outer one records.
     EXPECT_NO_THROW(GetPrimaryLanguageID());
     host::CallLog::StopRecording();

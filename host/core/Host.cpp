@@ -35,6 +35,7 @@ struct Host::Parts {
     CallRecorder calls;
     Environment environment;
     InterfaceRefCounts references;
+    std::atomic<std::int64_t> spareMemoryDue{0};
     TextShapers shapers;
     ::Localizer localiser;
     MessageBoxState boxes;
@@ -108,6 +109,9 @@ CallRecorder& Host::Calls() noexcept {
 }
 InterfaceRefCounts& Host::References() noexcept {
     return parts->references;
+}
+std::atomic<std::int64_t>& Host::SpareMemoryDue() noexcept {
+    return parts->spareMemoryDue;
 }
 TextShapers& Host::Shapers() noexcept {
     return parts->shapers;

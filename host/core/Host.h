@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "host/core/HostApi.h"
@@ -58,6 +60,9 @@ public:
     CallRecorder& Calls() noexcept;
     TextShapers& Shapers() noexcept;
     InterfaceRefCounts& References() noexcept;
+    // When the spare memory release this host asked for is due, as ticks of the spare memory
+    // clock; 0 when none is asked for.
+    std::atomic<std::int64_t>& SpareMemoryDue() noexcept;
 
     // How often the buffer has been emptied, for a loop that lets a clear through its holds.
     std::size_t BufferClears() const;

@@ -50,6 +50,7 @@ std::int64_t OpenReferences() {
 class EventsHandlerTest : public LoadedModuleTest {
 protected:
     void SetUp() override {
+        LoadedModuleTest::SetUp();
         ResetHost();
         factory = host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
         ASSERT_NE(factory, nullptr);
@@ -59,6 +60,7 @@ protected:
         ResetHost();
         EXPECT_EQ(project->RefCount(), 1);
         project->Release();
+        LoadedModuleTest::TearDown();
     }
 
     std::unique_ptr<Handler> Make() {

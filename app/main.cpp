@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Renderer.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/UI_NodeBase.h"
 
@@ -318,6 +320,8 @@ int Run(const std::vector<std::string>& arguments) {
     CheckOutputs(options);
     PrepareSurroundings(options);
     OpeningEvents opening = ReadEvents(options);
+    // The host the session will own, set up before the module is loaded into it.
+    auto ownHost = std::make_unique<host::Host>();
     const float scale = SetUpHost(options);
     std::optional<app::TraceWriter> trace;
     if (!options.tracePath.empty()) trace.emplace(options.tracePath);
@@ -331,7 +335,7 @@ int Run(const std::vector<std::string>& arguments) {
     std::optional<app::HostSession> sessionHolder;
     try {
         app::HostSession& session =
-            sessionHolder.emplace(modulePath, options.width, options.height);
+            sessionHolder.emplace(std::move(ownHost), modulePath, options.width, options.height);
         // The file's events go into the buffer as the reader holds them, and are announced
         // before the panel opens, as they would be in a host that has been running: the list
         // takes them when it is made, and rebuilds once rather than twice.

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"
 #include "host/toolkit/TreeInspector.h"
@@ -177,21 +178,21 @@ std::int32_t ConsumeType(FuzzedDataProvider& data) {
 }
 
 struct Session {
+    // First, so that it is the current host while the rest is made and taken down.
+    host::Host ownHost;
     host::Project* project = host::Project::Create("fuzz");
     Handler* handler = nullptr;
     WorkspaceFrame frame{640, 240};
     EventsView* panel = nullptr;
 
-    Session() {
+    Session(ApplicationType edition, LanguageID language) {
+        host::SetApplicationType(edition);
+        host::SetPrimaryLanguageID(language);
         handler = Nelvara::CreateHandler(kEventsHandlerID, InterfaceRef<IProject>(project));
         OpenPanel();
     }
     ~Session() {
         delete handler;
-        host::EventBuffer::Instance().Clear();
-        host::UIQueue::Instance().Discard();
-        host::ClearMessageBoxes();
-        host::ClearWindowRegistry();
         if (project->RefCount() != 1) Fail("project references left behind", -1);
         project->Release();
     }
@@ -213,9 +214,8 @@ struct Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    host::SetApplicationType(data.ConsumeBool() ? 13 : 0);
-    host::SetPrimaryLanguageID(data.ConsumeBool() ? kLanguage_Japanese : kLanguage_English);
-    Session s;
+    const ApplicationType edition = data.ConsumeBool() ? 13 : 0;
+    Session s(edition, data.ConsumeBool() ? kLanguage_Japanese : kLanguage_English);
     auto& buffer = host::EventBuffer::Instance();
     auto& queue = host::UIQueue::Instance();
 

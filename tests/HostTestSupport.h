@@ -8,7 +8,7 @@
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"

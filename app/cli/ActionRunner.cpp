@@ -8,6 +8,7 @@
 #include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
+#include "host/events/EventBuffer.h"
 
 namespace app {
 

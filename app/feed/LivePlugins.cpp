@@ -6,7 +6,7 @@
 #include <random>
 
 #include "app/feed/InputError.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 
 namespace app {
 namespace {

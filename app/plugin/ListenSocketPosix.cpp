@@ -21,7 +21,7 @@
 #include "app/plugin/ConnectionReader.h"
 #include "app/plugin/ListenSocket.h"
 #include "app/session/EnvironmentError.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/feed/EventLineParser.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 
 namespace app {
 namespace {

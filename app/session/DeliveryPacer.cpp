@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/events/SDKErrors.h"
+#include "host/core/Host.h"
 #include "host/messaging/UIQueue.h"
 
 namespace app {
@@ -11,7 +11,7 @@ namespace app {
 DeliveryPacer::DeliveryPacer(Settle settle, Now now)
     : settle(std::move(settle)),
       now(std::move(now)),
-      clearsSeen(host::EventBuffer::Instance().Clears()) {}
+      clearsSeen(host::Host::Current().BufferClears()) {}
 
 void DeliveryPacer::HoldForTheUser(Selected isSelected) {
     selected = std::move(isSelected);
@@ -22,7 +22,7 @@ void DeliveryPacer::NoteInput() {
 }
 
 bool DeliveryPacer::ClearedSinceDelivery() const {
-    return host::EventBuffer::Instance().Clears() != clearsSeen;
+    return host::Host::Current().BufferClears() != clearsSeen;
 }
 
 bool DeliveryPacer::HeldBySelection() const {
@@ -38,7 +38,7 @@ bool DeliveryPacer::DeliverIfDue() {
     if (HeldBySelection() || HeldByInput()) return false;
     const Clock::time_point start = now();
     if (start < allowedFrom) return false;
-    clearsSeen = host::EventBuffer::Instance().Clears();
+    clearsSeen = host::Host::Current().BufferClears();
     settle();
     const Clock::time_point end = now();
     allowedFrom = end + (end - start) * kPauseFactor;

@@ -6,6 +6,7 @@
 #include "app/feed/InputError.h"
 #include "app/session/EnvironmentError.h"
 #include "host/core/Project.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
 #include "host/toolkit/TreeInspector.h"
@@ -16,7 +17,11 @@
 namespace app {
 
 HostSession::HostSession(const std::string& modulePath, int width, int height)
-    : library(modulePath) {
+    : HostSession(std::make_unique<host::Host>(), modulePath, width, height) {}
+
+HostSession::HostSession(std::unique_ptr<host::Host> ownHost, const std::string& modulePath,
+                         int width, int height)
+    : hostObject(std::move(ownHost)), library(modulePath) {
     try {
         module.reset(library.Export()(kEventsModuleID));
         if (!module) throw std::runtime_error(modulePath + ": the module's export gave no module");
@@ -46,6 +51,7 @@ HostSession::HostSession(const std::string& modulePath, int width, int height)
         module.reset();
         if (project) project->Release();
         project = nullptr;
+        hostObject->Queue().Discard();
         RethrowAsOwn();
     }
 }
@@ -55,8 +61,8 @@ HostSession::~HostSession() {
     frame.reset();
     module.reset();
     if (project) project->Release();
-    host::EventBuffer::Instance().Clear();
-    host::UIQueue::Instance().Discard();
+    // The module's tasks still queued are its code: they go before its library does.
+    hostObject->Queue().Discard();
 }
 
 void HostSession::RethrowAsOwn() {

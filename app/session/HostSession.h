@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Host.h"
 #include "host/events/SDKErrors.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/ui/WorkspaceFrame.h"
@@ -23,11 +24,15 @@ namespace app {
 
 // The host side of one run: the module library loaded as the host loads it, the module made
 // through its export, the handler made through the factory it registered, and the Events panel
-// in a workspace frame. The program reaches the module through these only.
+// in a workspace frame. The program reaches the module through these only. The session owns the
+// host the module runs in, which is the current host while the session lives.
 class HostSession {
 public:
-    // Loads the library and makes the module and the handler; throws std::runtime_error (the
-    // library's ModuleLoadError included) with a one-line reason.
+    // Loads the library into the host given and makes the module and the handler; throws
+    // std::runtime_error (the library's ModuleLoadError included) with a one-line reason.
+    HostSession(std::unique_ptr<host::Host> host, const std::string& modulePath, int width,
+                int height);
+    // The same in a host of its own.
     HostSession(const std::string& modulePath, int width, int height);
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -41,6 +46,7 @@ public:
     [[noreturn]] static void RethrowAsOwn();
 
     const host::ModuleLibrary& Library() const noexcept { return library; }
+    host::Host& Host() const noexcept { return *hostObject; }
 
     // Asks the handler for the panel in the frame, docks it there, then settles.
     void OpenPanel();
@@ -69,6 +75,8 @@ public:
     std::vector<ViewBase*> Views() const;
 
 private:
+    // First, so that it outlives the library: what the library does as it unloads reaches it.
+    std::unique_ptr<host::Host> hostObject;
     host::ModuleLibrary library;
     std::unique_ptr<Module> module;
     host::Project* project = nullptr;

@@ -10,6 +10,7 @@
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeInspector.h"
+#include "host/events/EventBuffer.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "app/session/HostSession.h"
 #include "app/session/LiveFeed.h"
 #include "app/window/ProgramTexts.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 
 namespace app::window {
 namespace {

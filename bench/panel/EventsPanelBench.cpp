@@ -43,9 +43,10 @@
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/draw/Renderer.h"
 #include "host/draw/SupplierInterface.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeInspector.h"
@@ -140,13 +141,9 @@ std::size_t CopyBytes(const std::vector<SDKErrors::Event>& events) {
 
 // The host's announcement of a buffer change, delivered as the UI queue delivers it.
 void DeliverAnnouncement() {
-    std::unique_ptr<SDKErrors::SDKEventBufferChanged> message;
-    {
-        const host::HostInternalScope internal;
-        message = std::make_unique<SDKErrors::SDKEventBufferChanged>();
-    }
+    const auto message = SDKErrors::SDKEventBufferChanged::Announcement();
     host::Stations::Instance().Broadcast(ImmutableString::CreateStatic(host::kEventSuiteStation),
-                                         *message);
+                                         message);
 }
 
 // The panel in a frame of the filter edition, made once for the process.
@@ -735,6 +732,7 @@ int LiveLoop(std::size_t n, bool wheel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const host::Host benchHost;
     std::size_t maxN = kSizes[std::size(kSizes) - 1];
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {

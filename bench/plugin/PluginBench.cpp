@@ -25,7 +25,8 @@
 #include "app/feed/EventsFileReader.h"
 #include "app/plugin/ListenSocket.h"
 #include "app/plugin/PluginReporter.h"
-#include "host/events/SDKErrors.h"
+#include "host/core/Host.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 
 namespace {
@@ -196,6 +197,7 @@ int Listen(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const host::Host benchHost;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--report=", 9) == 0)
             return Report(std::strtoull(argv[i] + 9, nullptr, 10));

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "host/toolkit/TreeInspector.h"
+#include "host/core/Host.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "tests/support/TreeInput.h"
 
@@ -50,4 +51,11 @@ BENCHMARK(BM_ScrollPageThroughMillionRows);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const host::Host benchHost;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

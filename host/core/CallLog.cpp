@@ -5,22 +5,11 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "host/core/CallRecorder.h"
+#include "host/core/Host.h"
+
 namespace host {
 namespace {
-
-std::mutex logMutex;
-std::vector<HostCall> calls;
-std::function<void(const HostCall&)> sink;
-
-std::atomic<std::uint64_t> failableCalls{0};
-std::atomic<std::uint64_t> failFrom{0};
-std::atomic<bool> failEveryAfter{false};
-
-// Initial-exec: the host library is linked, never opened late, so this is reached without a call.
-__attribute__((tls_model("initial-exec"))) thread_local int hostInternalDepth = 0;
-
-std::mutex namesMutex;
-std::unordered_map<const void*, int> objectNames;
 
 std::string ValueText(const CallValue& value) {
     struct Visitor {
@@ -54,81 +43,104 @@ const CallValue* HostCall::Arg(const std::string& key) const {
     return nullptr;
 }
 
-std::atomic<bool> CallLog::recordingFlag{false};
+// The calls that change the record may come as a program takes its host down (a trace that
+// ends after the session): with no host there is nothing to change.
+CallRecorder* Recorder() noexcept {
+    Host* host = Host::Find();
+    return host ? &host->Calls() : nullptr;
+}
 
 void CallLog::StartRecording() {
-    recordingFlag = true;
+    Host::Current().Calls().SetRecording(true);
 }
 void CallLog::StopRecording() {
-    recordingFlag = false;
+    if (CallRecorder* recorder = Recorder()) recorder->SetRecording(false);
 }
 bool CallLog::IsRecording() noexcept {
-    return recordingFlag.load(std::memory_order_relaxed);
+    const CallRecorder* recorder = Recorder();
+    return recorder && recorder->recording();
 }
-bool CallLog::HostInternal() noexcept {
-    return hostInternalDepth > 0;
+bool CallLog::Recording() noexcept {
+    return IsRecording();
 }
 
 std::vector<HostCall> CallLog::Calls() {
-    std::lock_guard lock(logMutex);
-    return calls;
+    return Host::Current().Calls().Calls();
 }
 
 std::vector<std::string> CallLog::Names() {
-    std::lock_guard lock(logMutex);
     std::vector<std::string> names;
-    names.reserve(calls.size());
-    for (const auto& call : calls) names.push_back(call.name);
+    for (auto& call : Calls()) names.push_back(std::move(call.name));
     return names;
 }
 
 void CallLog::Clear() {
+    if (CallRecorder* recorder = Recorder()) recorder->Clear();
+}
+
+void CallLog::SetSink(std::function<void(const HostCall&)> newSink) {
+    if (CallRecorder* recorder = Recorder()) recorder->SetSink(std::move(newSink));
+}
+
+std::uint64_t CallLog::FailableCallCount() noexcept {
+    const CallRecorder* recorder = Recorder();
+    return recorder ? recorder->FailableCallCount() : 0;
+}
+
+void CallLog::FailCall(std::uint64_t nth, bool everyAfter) noexcept {
+    if (CallRecorder* recorder = Recorder()) recorder->FailCall(nth, everyAfter);
+}
+
+void CallLog::ClearFailure() noexcept {
+    if (CallRecorder* recorder = Recorder()) recorder->ClearFailure();
+}
+
+void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
+    CallRecorder* recorder = Recorder();
+    if (!recorder) return;
+    if (recorder->recording()) recorder->Record(HostCall{name, args ? args() : CallArgs{}});
+    if (failable) recorder->Count(name);
+}
+
+void CallLog::Count(const char* name) {
+    if (CallRecorder* recorder = Recorder()) recorder->Count(name);
+}
+
+std::vector<HostCall> CallRecorder::Calls() const {
+    std::lock_guard lock(logMutex);
+    return calls;
+}
+
+void CallRecorder::Clear() {
     std::lock_guard lock(logMutex);
     calls.clear();
 }
 
-void CallLog::SetSink(std::function<void(const HostCall&)> newSink) {
+void CallRecorder::SetSink(std::function<void(const HostCall&)> newSink) {
     std::lock_guard lock(logMutex);
     sink = std::move(newSink);
 }
 
-std::uint64_t CallLog::FailableCallCount() noexcept {
-    return failableCalls.load();
+void CallRecorder::Record(HostCall call) {
+    std::lock_guard lock(logMutex);
+    if (sink) {
+        sink(call);
+    } else {
+        calls.push_back(std::move(call));
+    }
 }
 
-void CallLog::FailCall(std::uint64_t nth, bool everyAfter) noexcept {
+void CallRecorder::FailCall(std::uint64_t nth, bool everyAfter) noexcept {
     failEveryAfter = everyAfter;
     failFrom = nth == 0 ? 0 : failableCalls.load() + nth;
 }
 
-void CallLog::ClearFailure() noexcept {
+void CallRecorder::ClearFailure() noexcept {
     failFrom = 0;
     failEveryAfter = false;
 }
 
-HostInternalScope::HostInternalScope() noexcept {
-    ++hostInternalDepth;
-}
-HostInternalScope::~HostInternalScope() {
-    --hostInternalDepth;
-}
-
-void CallLog::Note(const char* name, bool failable, const std::function<CallArgs()>& args) {
-    if (hostInternalDepth > 0) return;
-    if (recordingFlag.load(std::memory_order_relaxed)) {
-        HostCall call{name, args ? args() : CallArgs{}};
-        std::lock_guard lock(logMutex);
-        if (sink) {
-            sink(call);
-        } else {
-            calls.push_back(std::move(call));
-        }
-    }
-    if (failable) Count(name);
-}
-
-void CallLog::Count(const char* name) {
-    if (hostInternalDepth > 0) return;
+void CallRecorder::Count(const char* name) {
     // Failable calls are a module's calls, made on the UI thread one at a time, so the count
     // takes no locked instruction: the width pass and a rebuild make one per event. It stays
     // atomic for readers on other threads.
@@ -140,11 +152,16 @@ void CallLog::Count(const char* name) {
     }
 }
 
-std::string ObjectName(const void* object) {
+std::string CallRecorder::ObjectName(const void* object) {
     if (!object) return "null";
     std::lock_guard lock(namesMutex);
     auto [it, inserted] = objectNames.try_emplace(object, static_cast<int>(objectNames.size()) + 1);
     return "#" + std::to_string(it->second);
+}
+
+std::string ObjectName(const void* object) {
+    if (!object) return "null";
+    return Host::Current().Calls().ObjectName(object);
 }
 
 }  // namespace host

@@ -55,26 +55,12 @@ public:
     // Internal: called by every module-facing host operation.
     static void Note(const char* name, bool failable, const std::function<CallArgs()>& args);
     // Internal: true when a call need not be recorded, so its arguments are never built.
-    static bool SkipsRecord() noexcept {
-        return !recordingFlag.load(std::memory_order_relaxed) || HostInternal();
-    }
+    static bool SkipsRecord() noexcept { return !Recording(); }
     // Internal: the counting and planned failure of a failable call.
     static void Count(const char* name);
 
 private:
-    static bool HostInternal() noexcept;
-    static std::atomic<bool> recordingFlag;
-};
-
-// Marks host work on this thread that uses module-facing operations for the host's own ends
-// (drawing its controls, announcing its buffer): while one is alive, those operations are
-// neither recorded nor failed. Module code the host calls from inside must not run under one.
-class HOST_API HostInternalScope {
-public:
-    HostInternalScope() noexcept;
-    ~HostInternalScope();
-    HostInternalScope(const HostInternalScope&) = delete;
-    HostInternalScope& operator=(const HostInternalScope&) = delete;
+    static bool Recording() noexcept;
 };
 
 // Records one module call into the host. args is evaluated only while recording; when not

@@ -1,28 +1,29 @@
 #include "host/core/Environment.h"
 
-#include <atomic>
-
 #include "host/core/CallLog.h"
-
-namespace {
-std::atomic<ApplicationType> applicationType{0};
-std::atomic<LanguageID> primaryLanguage{kLanguage_English};
-std::atomic<float> uiTextSize{host::kDefaultUITextSize};
-}  // namespace
+#include "host/core/Host.h"
 
 ApplicationType GetApplicationType() {
     host::RecordCall("GetApplicationType");
-    return applicationType.load();
+    return host::Host::Current().Env().applicationType.load();
 }
 
 LanguageID GetPrimaryLanguageID() {
     host::RecordCall("GetPrimaryLanguageID");
-    return primaryLanguage.load();
+    return host::Host::Current().Env().primaryLanguage.load();
 }
 
 namespace host {
-void SetApplicationType(ApplicationType type) { applicationType = type; }
-void SetPrimaryLanguageID(LanguageID language) { primaryLanguage = language; }
-float UITextSize() { return uiTextSize.load(); }
-void SetUITextSize(float size) { uiTextSize = size; }
+void SetApplicationType(ApplicationType type) {
+    Host::Current().Env().applicationType = type;
+}
+void SetPrimaryLanguageID(LanguageID language) {
+    Host::Current().Env().primaryLanguage = language;
+}
+float UITextSize() {
+    return Host::Current().Env().uiTextSize.load();
+}
+void SetUITextSize(float size) {
+    Host::Current().Env().uiTextSize = size;
+}
 }  // namespace host

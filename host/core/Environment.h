@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "host/core/HostApi.h"
 #include "host/core/UIFont.h"
 
@@ -23,5 +25,14 @@ HOST_API void SetPrimaryLanguageID(LanguageID language);
 // the drawing supplier no font to make.
 HOST_API float UITextSize();
 HOST_API void SetUITextSize(float size);
+
+// A host's environment. Atomic, since any thread may ask.
+struct Environment {
+    std::atomic<ApplicationType> applicationType{0};
+    std::atomic<LanguageID> primaryLanguage{kLanguage_English};
+    std::atomic<float> uiTextSize{kDefaultUITextSize};
+    // The view scale factor: the UI thread's alone, as every node is.
+    float viewScaleFactor = 1.0f;
+};
 
 }  // namespace host

@@ -1,15 +1,21 @@
 #include "host/core/InterfaceRef.h"
 
-#include <atomic>
+#include "host/core/Host.h"
 
 namespace host {
-namespace {
-std::atomic<std::int64_t> adds{0};
-std::atomic<std::int64_t> releases{0};
-}  // namespace
 
-InterfaceRefStats GetInterfaceRefStats() noexcept { return {adds.load(), releases.load()}; }
-void CountInterfaceAdd() noexcept { adds.fetch_add(1, std::memory_order_relaxed); }
-void CountInterfaceRelease() noexcept { releases.fetch_add(1, std::memory_order_relaxed); }
+// References may be taken and dropped as a program takes its host down: with no host there is
+// nothing to count them for.
+InterfaceRefStats GetInterfaceRefStats() noexcept {
+    const Host* host = Host::Find();
+    return host ? const_cast<Host*>(host)->References().Stats() : InterfaceRefStats{};
+}
+void CountInterfaceAdd() noexcept {
+    if (Host* host = Host::Find()) host->References().adds.fetch_add(1, std::memory_order_relaxed);
+}
+void CountInterfaceRelease() noexcept {
+    if (Host* host = Host::Find())
+        host->References().releases.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace host

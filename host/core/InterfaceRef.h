@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -22,7 +23,15 @@ struct InterfaceRefStats {
     std::int64_t releases = 0;
 };
 
-// Every add and release an InterfaceRef makes, host-wide, so tests can check that they balance.
+// A host's count of the adds and releases InterfaceRefs make, so tests can check that they
+// balance.
+struct InterfaceRefCounts {
+    std::atomic<std::int64_t> adds{0};
+    std::atomic<std::int64_t> releases{0};
+    InterfaceRefStats Stats() const noexcept { return {adds.load(), releases.load()}; }
+};
+
+// Every add and release an InterfaceRef makes in the current host.
 HOST_API InterfaceRefStats GetInterfaceRefStats() noexcept;
 HOST_API void CountInterfaceAdd() noexcept;
 HOST_API void CountInterfaceRelease() noexcept;

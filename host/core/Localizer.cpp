@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/core/CallLog.h"
+#include "host/core/Host.h"
 
 class LocalizerCatalogue {
 public:
@@ -19,12 +20,15 @@ public:
 };
 
 Localizer& Localizer::Get() {
-    static Localizer instance;
-    return instance;
+    return host::Host::Current().Localiser();
 }
 
 UString Localizer::GetString(const char* key) const {
     host::RecordCall("Localize", [&] { return host::CallArgs{{"key", std::string(key)}}; });
+    return Text(key);
+}
+
+UString Localizer::Text(const char* key) const {
     const std::string_view whole(key);
     const std::size_t eq = whole.find('=');
     const std::string_view name = whole.substr(0, eq);

@@ -7,20 +7,28 @@
 #include "host/core/HostApi.h"
 #include "host/core/UString.h"
 
+namespace host {
+class Host;
+}
+
 // The host's localiser. A key reads "$$$/Vorentas/Handlers/Events/Word=Default": the part before
 // "=" names the text in the current language's catalogue, the part after it is the English
 // default, used when the catalogue has no entry.
 class HOST_API Localizer {
 public:
+    // The current host's localiser.
     static Localizer& Get();
 
     UString GetString(const char* key) const;
+    // The same text for the host's own use: not a module's call, so not recorded.
+    UString Text(const char* key) const;
 
     Localizer(const Localizer&) = delete;
     Localizer& operator=(const Localizer&) = delete;
 
 private:
     friend class LocalizerCatalogue;
+    friend class host::Host;
     Localizer() = default;
 
     mutable std::mutex mutex;

@@ -1,9 +1,12 @@
 #include "host/core/SpareMemory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <type_traits>
 
 #include "host/core/Allocator.h"
+#include "host/core/Host.h"
 
 namespace host {
 namespace {
@@ -20,8 +23,13 @@ Holders& TheHolders() noexcept {
     return holders;
 }
 
-// When the release asked for is due, as ticks of the clock; 0 when none is asked for.
-std::atomic<SpareMemoryClock::rep> releaseDue{0};
+// When the release the current host asked for is due, as ticks of the clock; 0 when none is
+// asked for. A host that goes takes its request with it.
+static_assert(std::is_same_v<SpareMemoryClock::rep, std::int64_t>);
+std::atomic<std::int64_t>* ReleaseDue() noexcept {
+    Host* host = Host::Find();
+    return host ? &host->SpareMemoryDue() : nullptr;
+}
 
 }  // namespace
 
@@ -49,22 +57,27 @@ void ReleaseSpareMemory() noexcept {
 }
 
 void ReleaseSpareMemorySoon() noexcept {
-    releaseDue.store((SpareMemoryClock::now() + kSpareMemoryWait).time_since_epoch().count());
+    if (auto* releaseDue = ReleaseDue())
+        releaseDue->store((SpareMemoryClock::now() + kSpareMemoryWait).time_since_epoch().count());
 }
 
 std::optional<SpareMemoryClock::time_point> SpareMemoryReleaseDue() noexcept {
-    const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
+    auto* releaseDue = ReleaseDue();
+    if (!releaseDue) return std::nullopt;
+    const SpareMemoryClock::rep due = releaseDue->load(std::memory_order_relaxed);
     if (due == 0) return std::nullopt;
     return SpareMemoryClock::time_point(SpareMemoryClock::duration(due));
 }
 
 SpareMemoryClock::duration ReleaseSpareMemoryIfDue(SpareMemoryClock::time_point now) noexcept {
-    const SpareMemoryClock::rep due = releaseDue.load(std::memory_order_relaxed);
+    auto* releaseDue = ReleaseDue();
+    if (!releaseDue) return SpareMemoryClock::duration::max();
+    const SpareMemoryClock::rep due = releaseDue->load(std::memory_order_relaxed);
     if (due == 0) return SpareMemoryClock::duration::max();
     const SpareMemoryClock::duration left =
         SpareMemoryClock::duration(due) - now.time_since_epoch();
     if (left > SpareMemoryClock::duration::zero()) return left;
-    releaseDue.store(0);
+    releaseDue->store(0);
     ReleaseSpareMemory();
     return SpareMemoryClock::duration::max();
 }

@@ -2,6 +2,7 @@
 
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
+#include "host/draw/ShaperFont.h"
 #include "host/draw/SupplierInterface.h"
 
 Font Font::GetFont(FontID id) {
@@ -21,7 +22,7 @@ boost::intrusive_ptr<FontInterface> Font::CreateDrawFont(SupplierInterface* supp
     if (!supplier) supplier = host::DrawSupplier::Default();
     // The host's own supplier converts without recording a second call; another supplier is
     // asked through its interface like any caller would.
-    if (auto* own = dynamic_cast<host::DrawSupplier*>(supplier)) return own->FontFor(scaled);
+    if (dynamic_cast<host::DrawSupplier*>(supplier)) return host::ShaperFont::For(scaled);
     return supplier->MakeFont(host::FromUTF8(scaled.family),
                               scaled.bold ? kFontStyleBold : kFontStyleNormal, scaled.size);
 }

@@ -6,6 +6,11 @@ namespace host {
 
 ShaperFont::ShaperFont(std::shared_ptr<const TextShaper> shaper) : shaper(std::move(shaper)) {}
 
+boost::intrusive_ptr<ShaperFont> ShaperFont::For(const FontSpec& spec) {
+    if (spec.family.empty() || !(spec.size > 0)) return nullptr;
+    return boost::intrusive_ptr<ShaperFont>(new ShaperFont(TextShaper::For(spec)));
+}
+
 float ShaperFont::MeasureText(const UString& text) const {
     RecordCall("FontInterface::MeasureText", [&] {
         return CallArgs{{"font", ObjectName(this)}, {"text", ToUTF8(text)}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <memory>
 
 #include "host/core/HostApi.h"
@@ -13,6 +14,12 @@ namespace host {
 class HOST_API ShaperFont : public FontInterface {
 public:
     explicit ShaperFont(std::shared_ptr<const TextShaper> shaper);
+    // The font for spec, or null when spec names no family or no size: what the drawing
+    // supplier's MakeFont gives, without its record.
+    static boost::intrusive_ptr<ShaperFont> For(const FontSpec& spec);
+
+    // What measures for it, for the host's own text: not a module's call, so not recorded.
+    const TextShaper& Shaper() const noexcept { return *shaper; }
 
     // FontInterface:
     float MeasureText(const UString& text) const override;

@@ -3,6 +3,7 @@
 #include "host/core/CallLog.h"
 #include "host/core/UIFont.h"
 #include "host/draw/ShaperFont.h"
+#include "host/ui/Workspace.h"
 
 UString GetFontName(int n) {
     host::RecordCall("GetFontName", [&] { return host::CallArgs{{"n", std::int64_t{n}}}; });
@@ -19,13 +20,7 @@ UString GetFontName(int n) {
 namespace host {
 
 DrawSupplier* DrawSupplier::Default() {
-    static DrawSupplier supplier;
-    return &supplier;
-}
-
-boost::intrusive_ptr<FontInterface> DrawSupplier::FontFor(const FontSpec& spec) {
-    if (spec.family.empty() || !(spec.size > 0)) return nullptr;
-    return boost::intrusive_ptr<FontInterface>(new ShaperFont(TextShaper::For(spec)));
+    return &Workspace::Instance().Supplier();
 }
 
 boost::intrusive_ptr<FontInterface> DrawSupplier::MakeFont(const UString& fontName, int style,
@@ -34,7 +29,7 @@ boost::intrusive_ptr<FontInterface> DrawSupplier::MakeFont(const UString& fontNa
         return CallArgs{
             {"name", ToUTF8(fontName)}, {"style", std::int64_t{style}}, {"size", double{size}}};
     });
-    return FontFor({ToUTF8(fontName), size, style == kFontStyleBold});
+    return ShaperFont::For({ToUTF8(fontName), size, style == kFontStyleBold});
 }
 
 }  // namespace host

@@ -34,15 +34,12 @@ namespace host {
 // for them.
 class HOST_API DrawSupplier : public SupplierInterface {
 public:
+    // The current host's workspace's.
     static DrawSupplier* Default();
 
     DrawSupplier() = default;
     DrawSupplier(const DrawSupplier&) = delete;
     DrawSupplier& operator=(const DrawSupplier&) = delete;
-
-    // The font for spec, or null as MakeFont gives it; for the host's own conversions, so it
-    // records nothing.
-    boost::intrusive_ptr<FontInterface> FontFor(const FontSpec& spec);
 
     // SupplierInterface:
     boost::intrusive_ptr<FontInterface> MakeFont(const UString& fontName, int style,

@@ -3,27 +3,25 @@
 #include <map>
 #include <tuple>
 
+#include "host/core/Host.h"
+
 // What measuring shares on every platform: one shaper for each font and the advance caches. The
 // platform's engine measures a character or a line when the caches do not know it.
 namespace host {
-namespace {
 
-struct SpecOrder {
-    bool operator()(const FontSpec& a, const FontSpec& b) const {
-        return std::tie(a.family, a.size, a.bold) < std::tie(b.family, b.size, b.bold);
-    }
-};
-
-}  // namespace
-
-bool TextShaper::layoutsOnly = false;
+bool TextShapers::SpecOrder::operator()(const FontSpec& a, const FontSpec& b) const {
+    return std::tie(a.family, a.size, a.bold) < std::tie(b.family, b.size, b.bold);
+}
 
 void TextShaper::DrawThroughLayoutsForTesting(bool on) noexcept {
-    layoutsOnly = on;
+    if (Host* host = Host::Find()) host->Shapers().SetLayoutsOnly(on);
 }
 
 std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
-    static std::map<FontSpec, std::shared_ptr<const TextShaper>, SpecOrder> shapers;
+    return Host::Current().Shapers().For(font);
+}
+
+std::shared_ptr<const TextShaper> TextShapers::For(const FontSpec& font) {
     auto& shaper = shapers[font];
     if (!shaper) shaper = std::make_shared<const TextShaper>(font);
     return shaper;

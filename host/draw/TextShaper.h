@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -24,8 +25,8 @@ class DibSurface;
 // with a fallback font for the characters the UI font lacks, and the same fonts draw.
 class HOST_API TextShaper {
 public:
-    // The shared shaper for font; every font and every drawing of that spec uses it, so each
-    // character is measured once. UI thread only.
+    // The current host's shared shaper for font; every font and every drawing of that spec uses
+    // it, so each character is measured once. UI thread only.
     static std::shared_ptr<const TextShaper> For(const FontSpec& font);
 
     explicit TextShaper(const FontSpec& font);
@@ -93,8 +94,22 @@ private:
     mutable std::array<std::int32_t, kTableSize> tableUnits;
     mutable std::unordered_map<char32_t, std::int32_t> otherUnits;
 
-    static bool layoutsOnly;
     mutable bool lastDrawFromGlyphs = false;
+};
+
+// A host's shapers, one for each font, and how they draw.
+class HOST_API TextShapers {
+public:
+    std::shared_ptr<const TextShaper> For(const FontSpec& font);
+    bool LayoutsOnly() const noexcept { return layoutsOnly; }
+    void SetLayoutsOnly(bool on) noexcept { layoutsOnly = on; }
+
+private:
+    struct SpecOrder {
+        bool operator()(const FontSpec& a, const FontSpec& b) const;
+    };
+    std::map<FontSpec, std::shared_ptr<const TextShaper>, SpecOrder> shapers;
+    bool layoutsOnly = false;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Host.h"
 #include "host/core/UString.h"
 #include "host/draw/ControlPictures.h"
 #include "host/draw/TextShaper.h"
@@ -326,7 +327,8 @@ void TextShaper::Draw(cairo_t* cr, std::string_view whole, PointT<float> origin,
     if (!engine->drawing) engine->drawing = NewContext();
     cairo_save(cr);
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
-    lastDrawFromGlyphs = !layoutsOnly && engine->DrawGlyphs(cr, utf8, origin);
+    lastDrawFromGlyphs =
+        !Host::Current().Shapers().LayoutsOnly() && engine->DrawGlyphs(cr, utf8, origin);
     if (!lastDrawFromGlyphs) {
         pango_cairo_update_context(cr, engine->drawing);
         PangoLayout* layout = engine->NewLayout(engine->drawing, utf8);

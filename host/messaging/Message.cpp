@@ -3,8 +3,15 @@
 #include "host/core/CallLog.h"
 
 MessageID HashMessageTypeNameToMessageID(const char* decoratedTypeName) {
-    host::RecordCall("HashMessageTypeNameToMessageID",
-                     [&] { return host::CallArgs{{"name", std::string(decoratedTypeName)}}; });
+    host::RecordCall("HashMessageTypeNameToMessageID", [&] {
+        return host::CallArgs{{"name", std::string(decoratedTypeName)}};
+    });
+    return host::MessageTypeID(decoratedTypeName);
+}
+
+namespace host {
+
+MessageID MessageTypeID(const char* decoratedTypeName) noexcept {
     // FNV-1a: simple, stable across builds and processes.
     std::uint32_t hash = 2166136261u;
     for (const char* p = decoratedTypeName; *p; ++p) {
@@ -13,3 +20,5 @@ MessageID HashMessageTypeNameToMessageID(const char* decoratedTypeName) {
     }
     return hash == 0 ? 1 : hash;
 }
+
+}  // namespace host

@@ -17,6 +17,11 @@ using MessageID = std::uint32_t;
 // gives the same id in the host and in every module. Never 0, which callers use for "not yet".
 HOST_API MessageID HashMessageTypeNameToMessageID(const char* decoratedTypeName);
 
+namespace host {
+// The same id, for the host's own messages: not a module's call, so not recorded.
+HOST_API MessageID MessageTypeID(const char* decoratedTypeName) noexcept;
+}  // namespace host
+
 // A message: an id by which receivers tell message types apart, a copy, and a deferred
 // broadcast that can be run later from the host's UI queue.
 class Message {
@@ -77,6 +82,8 @@ class MessageImpl : public Message, public Allocated<T> {
 public:
     MessageImpl() : Message(TypeID()) {}
     MessageImpl(const MessageImpl&) noexcept = default;
+    // A message of type T whose id the host has taken itself.
+    explicit MessageImpl(MessageID id) noexcept : Message(id) {}
 
     using Allocated<T>::operator new;
     using Allocated<T>::operator delete;

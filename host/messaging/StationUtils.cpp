@@ -1,7 +1,7 @@
 #include "host/messaging/StationUtils.h"
 
 #include "host/core/CallLog.h"
-#include "host/messaging/StationRegistry.h"
+#include "host/core/Host.h"
 #include "host/messaging/Stations.h"
 
 namespace {
@@ -19,7 +19,7 @@ void AddListener(const ImmutableString& station, Listener* listener) {
 
 void RemoveListener(const ImmutableString& station, Listener* listener) {
     host::RecordInfallibleCall("RemoveListener", [&] { return StationArgs(station, listener); });
-    host::Stations::Instance().Remove(station, listener);
+    if (host::Host* host = host::Host::Find()) host->StationTable().Remove(station, listener);
 }
 
 void BroadcastMessage(const ImmutableString& station, const Message& message) {
@@ -31,14 +31,3 @@ void BroadcastMessage(const ImmutableString& station, const Message& message) {
 }
 
 }  // namespace StationUtils
-
-ImmutableString StationRegistry::RegisterUniqueStation() {
-    host::RecordCall("RegisterUniqueStation");
-    return host::Stations::Instance().MakeUnique();
-}
-
-void StationRegistry::DisposeStation(const ImmutableString& station) {
-    host::RecordInfallibleCall("DisposeStation",
-                               [&] { return host::CallArgs{{"station", station.ToString()}}; });
-    host::Stations::Instance().Dispose(station);
-}

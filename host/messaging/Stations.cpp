@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/core/Host.h"
+
 namespace host {
 
 struct Stations::Impl {
@@ -24,14 +26,11 @@ struct Stations::Impl {
 };
 
 Stations& Stations::Instance() {
-    static Stations instance;
-    return instance;
+    return Host::Current().StationTable();
 }
 
-Stations::Impl& Stations::impl() const {
-    static Impl state;
-    return state;
-}
+Stations::Stations() : state(std::make_unique<Impl>()) {}
+Stations::~Stations() = default;
 
 void Stations::Add(const ImmutableString& station, Listener* listener) {
     auto& entries = impl().stations[station.ToString()].entries;
@@ -114,14 +113,20 @@ bool Stations::StationExists(const std::string& station) const {
     return impl().stations.count(station) > 0;
 }
 
-std::size_t Stations::UniqueStationCount() const { return impl().uniqueLive; }
+std::size_t Stations::UniqueStationCount() const {
+    return impl().uniqueLive;
+}
 
 std::size_t Stations::BroadcastCount(const std::string& station) const {
     auto it = impl().stations.find(station);
     return it == impl().stations.end() ? 0 : it->second.broadcasts;
 }
 
-void Stations::ListenerBorn(const Listener* listener) { impl().alive.insert(listener); }
-void Stations::ListenerDied(const Listener* listener) { impl().alive.erase(listener); }
+void Stations::ListenerBorn(const Listener* listener) {
+    impl().alive.insert(listener);
+}
+void Stations::ListenerDied(const Listener* listener) {
+    impl().alive.erase(listener);
+}
 
 }  // namespace host

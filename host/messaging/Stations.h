@@ -20,7 +20,13 @@ struct Registration {
 // stations are used on the UI thread only.
 class HOST_API Stations {
 public:
+    // The current host's stations.
     static Stations& Instance();
+
+    Stations();
+    ~Stations();
+    Stations(const Stations&) = delete;
+    Stations& operator=(const Stations&) = delete;
 
     void Add(const ImmutableString& station, Listener* listener);
     void Remove(const ImmutableString& station, Listener* listener);
@@ -41,9 +47,10 @@ public:
     void ListenerDied(const Listener* listener);
 
 private:
-    Stations() = default;
     struct Impl;
-    Impl& impl() const;
+    Impl& impl() const noexcept { return *state; }
+
+    std::unique_ptr<Impl> state;
 };
 
 }  // namespace host

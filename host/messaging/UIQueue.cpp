@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 
+#include "host/core/Host.h"
+
 namespace host {
 
 struct UIQueue::Impl {
@@ -15,13 +17,13 @@ struct UIQueue::Impl {
 };
 
 UIQueue& UIQueue::Instance() {
-    static UIQueue queue;
-    return queue;
+    return Host::Current().Queue();
 }
 
-UIQueue::Impl& UIQueue::impl() const {
-    static Impl state;
-    return state;
+UIQueue::UIQueue() : state(std::make_unique<Impl>()) {}
+// What still waits is dropped unrun, before the queue's own state goes.
+UIQueue::~UIQueue() {
+    Discard();
 }
 
 void UIQueue::Post(boost::function<void()> task) {

@@ -3,6 +3,7 @@
 #include <boost/function.hpp>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "host/core/HostApi.h"
 
@@ -11,7 +12,13 @@ namespace host {
 // The UI thread's task queue. Any thread may post; tasks run when the UI thread pumps.
 class HOST_API UIQueue {
 public:
+    // The current host's queue.
     static UIQueue& Instance();
+
+    UIQueue();
+    ~UIQueue();
+    UIQueue(const UIQueue&) = delete;
+    UIQueue& operator=(const UIQueue&) = delete;
 
     void Post(boost::function<void()> task);
     // Runs the tasks posted before this call, in order; returns how many ran. Tasks posted while
@@ -27,9 +34,10 @@ public:
     void SetPostHook(std::function<void()> hook);
 
 private:
-    UIQueue() = default;
     struct Impl;
-    Impl& impl() const;
+    Impl& impl() const noexcept { return *state; }
+
+    std::unique_ptr<Impl> state;
 };
 
 }  // namespace host

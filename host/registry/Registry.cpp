@@ -1,28 +1,15 @@
 #include "host/registry/Registry.h"
 
 #include "host/core/CallLog.h"
+#include "host/core/Host.h"
 
 const UString kEventsModuleID = u"host.module.events";
 const UString kEventsHandlerID = u"host.handler.events";
 
-Module::Module(const UString& id) : moduleID(id) {
-    host::RecordCall("Module::Module",
-                     [&] { return host::CallArgs{{"moduleID", host::ToUTF8(id)}}; });
-}
-
-Module::~Module() = default;
-
-void Module::RegisterFactory(const UString& moduleID, Factory factory) {
-    host::RecordCall("Module::RegisterFactory",
-                     [&] { return host::CallArgs{{"moduleID", host::ToUTF8(moduleID)}}; });
-    host::Registry::Instance().AddModuleFactory(moduleID, factory);
-}
-
 namespace host {
 
 Registry& Registry::Instance() {
-    static Registry registry;
-    return registry;
+    return Host::Current().Factories();
 }
 
 void Registry::AddModuleFactory(const UString& id, Module::Factory factory) {
@@ -53,7 +40,9 @@ HandlerFactory Registry::FindHandlerFactory(const UString& id) const {
     return nullptr;
 }
 
-std::vector<RegistryEntry> Registry::Entries() const { return entries; }
+std::vector<RegistryEntry> Registry::Entries() const {
+    return entries;
+}
 
 void Registry::DropFrom(std::size_t first) {
     if (first < entries.size())

@@ -24,7 +24,12 @@ struct RegistryEntry {
 // The host's registry of module and handler factories, in the order they were registered.
 class HOST_API Registry {
 public:
+    // The current host's registry.
     static Registry& Instance();
+
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
 
     void AddModuleFactory(const UString& id, Module::Factory factory);
     void AddHandlerFactory(const UString& id, HandlerFactory factory);
@@ -38,7 +43,6 @@ public:
     void DropFrom(std::size_t first);
 
 private:
-    Registry() = default;
     std::vector<RegistryEntry> entries;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "host/core/CallLog.h"
+#include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/draw/Inkvane.h"
 
 namespace {
@@ -169,20 +171,15 @@ host::InputResult UI_Node::UI_Key(const host::KeyEvent& event) {
     return child ? child->UI_Key(event) : host::InputResult::Ignored;
 }
 
-namespace {
-// The UI thread's alone, as every node is.
-float viewScaleFactor = 1.0f;
-}  // namespace
-
 float GetViewScaleFactor(const UI_NodeBase* node) {
     host::RecordCall("GetViewScaleFactor", [&] {
         return host::CallArgs{{"node", host::ObjectName(node)}};
     });
-    return viewScaleFactor;
+    return host::Host::Current().Env().viewScaleFactor;
 }
 
 namespace host {
-void SetViewScaleFactor(float scale) noexcept {
-    viewScaleFactor = scale;
+void SetViewScaleFactor(float scale) {
+    Host::Current().Env().viewScaleFactor = scale;
 }
 }  // namespace host

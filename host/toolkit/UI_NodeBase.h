@@ -109,5 +109,5 @@ HOST_API float GetViewScaleFactor(const UI_NodeBase* node);
 
 namespace host {
 // Sets the scale every node reports: the host program's window sets its monitor's.
-HOST_API void SetViewScaleFactor(float scale) noexcept;
+HOST_API void SetViewScaleFactor(float scale);
 }  // namespace host

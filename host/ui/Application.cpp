@@ -1,6 +1,7 @@
 #include "host/ui/Application.h"
 
+#include "host/core/Host.h"
+
 Application& Application::Instance() {
-    static Application application;
-    return application;
+    return host::Host::Current().TheApplication();
 }

@@ -1,19 +1,19 @@
 #include "host/ui/ControlDrawing.h"
 
-#include "host/core/CallLog.h"
-#include "host/draw/SupplierInterface.h"
+#include "host/draw/ShaperFont.h"
 
 namespace host {
 
-void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
-                     const FontSpec& font, Color color, TextAlign align) {
+void DrawControlText(Inkvane& context, const RectF& box, const UString& text, const FontSpec& font,
+                     Color color, TextAlign align) {
     if (text.empty()) return;
-    const HostInternalScope internal;
     float width = 0;
     float lineHeight = font.size;
-    if (auto measured = DrawSupplier::Default()->FontFor(font)) {
-        width = measured->MeasureText(text);
-        lineHeight = measured->LineHeight();
+    // The supplier's font for it, measured by its shaper: the host's own text is no module's
+    // call.
+    if (const auto measured = ShaperFont::For(font)) {
+        width = measured->Shaper().MeasureUTF16(text);
+        lineHeight = measured->Shaper().LineHeight();
     }
     float x = box.left;
     if (align == TextAlign::Center) x = box.left + (box.Width() - width) / 2;

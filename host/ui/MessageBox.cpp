@@ -1,27 +1,7 @@
 #include "host/ui/MessageBox.h"
 
 #include "host/core/CallLog.h"
-
-namespace {
-
-std::vector<host::MessageBoxRecord>& Shown() {
-    static std::vector<host::MessageBoxRecord> boxes;
-    return boxes;
-}
-
-host::MessageBoxPresenter presenter = nullptr;
-int openBoxes = 0;
-
-// Counts a box as open while its presenter runs, even if the presenter throws.
-class OpenBox {
-public:
-    OpenBox() noexcept { ++openBoxes; }
-    OpenBox(const OpenBox&) = delete;
-    OpenBox& operator=(const OpenBox&) = delete;
-    ~OpenBox() { --openBoxes; }
-};
-
-}  // namespace
+#include "host/core/Host.h"
 
 int MessageBoxW(const UString& text, const UString& caption, unsigned flags, int defaultResult) {
     host::RecordCall("MessageBoxW", [&] {
@@ -30,27 +10,46 @@ int MessageBoxW(const UString& text, const UString& caption, unsigned flags, int
                               {"flags", std::int64_t{flags}},
                               {"default", std::int64_t{defaultResult}}};
     });
-    const host::MessageBoxRecord box{caption, text, flags};
-    Shown().push_back(box);
-    if (!presenter) return defaultResult;
-    const OpenBox open;
-    return presenter(box, defaultResult);
+    return host::Host::Current().Boxes().Show({caption, text, flags}, defaultResult);
 }
 
 namespace host {
+namespace {
+
+// Counts a box as open while its presenter runs, even if the presenter throws.
+class OpenBox {
+public:
+    explicit OpenBox(int& open) noexcept : open(open) { ++open; }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+    ~OpenBox() { --open; }
+
+private:
+    int& open;
+};
+
+}  // namespace
+
+int MessageBoxState::Show(MessageBoxRecord box, int defaultResult) {
+    shown.push_back(box);
+    if (!presenter) return defaultResult;
+    const OpenBox counted(openBoxes);
+    return presenter(box, defaultResult);
+}
 
 std::vector<MessageBoxRecord> MessageBoxes() {
-    return Shown();
+    return Host::Current().Boxes().Shown();
 }
 
 bool IsMessageBoxOpen() noexcept {
-    return openBoxes > 0;
+    const Host* host = Host::Find();
+    return host && const_cast<Host*>(host)->Boxes().Open();
 }
 void ClearMessageBoxes() {
-    Shown().clear();
+    Host::Current().Boxes().Clear();
 }
 void SetMessageBoxPresenter(MessageBoxPresenter p) {
-    presenter = p;
+    Host::Current().Boxes().SetPresenter(p);
 }
 
 }  // namespace host

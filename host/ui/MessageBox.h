@@ -35,4 +35,19 @@ HOST_API void ClearMessageBoxes();
 using MessageBoxPresenter = int (*)(const MessageBoxRecord& box, int defaultResult);
 HOST_API void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// A host's message boxes: those shown, the presenter, and how many are open now.
+class HOST_API MessageBoxState {
+public:
+    int Show(MessageBoxRecord box, int defaultResult);
+    const std::vector<MessageBoxRecord>& Shown() const noexcept { return shown; }
+    void Clear() noexcept { shown.clear(); }
+    void SetPresenter(MessageBoxPresenter p) noexcept { presenter = p; }
+    bool Open() const noexcept { return openBoxes > 0; }
+
+private:
+    std::vector<MessageBoxRecord> shown;
+    MessageBoxPresenter presenter = nullptr;
+    int openBoxes = 0;
+};
+
 }  // namespace host

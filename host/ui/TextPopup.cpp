@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/CallLog.h"
+#include "host/core/Host.h"
 #include "host/draw/DC.h"
 #include "host/draw/TextShaper.h"
 #include "host/messaging/Stations.h"
@@ -23,7 +24,7 @@ TextPopup::TextPopup(Commander* commander)
     : SubView(commander), stationID(host::Stations::Instance().MakeUnique()) {}
 
 TextPopup::~TextPopup() {
-    host::Stations::Instance().Dispose(stationID);
+    if (host::Host* host = host::Host::Find()) host->StationTable().Dispose(stationID);
 }
 
 void TextPopup::Create(ViewBase* parent, const Rect& bounds, int newVariant, unsigned newOption) {

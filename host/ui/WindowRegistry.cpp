@@ -3,22 +3,9 @@
 #include <algorithm>
 
 #include "host/core/CallLog.h"
+#include "host/core/Host.h"
 
 const U8String kEventsWindowTypeID = "EventsPanel";
-
-namespace {
-
-struct Registry {
-    std::vector<host::WindowClassEntry> classes;
-    std::vector<host::WindowEntry> windows;
-};
-
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
-}
-
-}  // namespace
 
 void AddWindowClass(const U8String& windowType, const UString& handlerID, WindowClassType type) {
     host::RecordCall("AddWindowClass", [&] {
@@ -26,15 +13,8 @@ void AddWindowClass(const U8String& windowType, const UString& handlerID, Window
                               {"handlerID", host::ToUTF8(handlerID)},
                               {"type", std::int64_t{type}}};
     });
-    auto& classes = TheRegistry().classes;
-    host::WindowClassEntry entry{std::string(std::string_view(windowType)), handlerID, type};
-    auto it = std::find_if(classes.begin(), classes.end(),
-                           [&](const auto& c) { return c.windowType == entry.windowType; });
-    if (it != classes.end()) {
-        *it = std::move(entry);
-    } else {
-        classes.push_back(std::move(entry));
-    }
+    host::WindowRegistry::Instance().AddClass(
+        {std::string(std::string_view(windowType)), handlerID, type});
 }
 
 void AddWindow(const U8String& windowType, const unsigned long& windowID, const UString& title,
@@ -45,33 +25,64 @@ void AddWindow(const U8String& windowType, const unsigned long& windowID, const 
                               {"title", host::ToUTF8(title)},
                               {"contextID", static_cast<std::int64_t>(contextID)}};
     });
-    TheRegistry().windows.push_back({std::string(std::string_view(windowType)), windowID, title, contextID});
+    host::WindowRegistry::Instance().AddWindow(
+        {std::string(std::string_view(windowType)), windowID, title, contextID});
 }
 
 void RemoveWindowClass(const U8String& windowType) noexcept {
     host::RecordInfallibleCall("RemoveWindowClass", [&] {
         return host::CallArgs{{"windowType", std::string(std::string_view(windowType))}};
     });
-    auto& classes = TheRegistry().classes;
-    std::erase_if(classes, [&](const auto& c) { return c.windowType == std::string_view(windowType); });
+    if (host::Host* host = host::Host::Find())
+        host->Windows().RemoveClass(std::string_view(windowType));
 }
 
 namespace host {
 
-std::vector<WindowClassEntry> WindowClasses() { return TheRegistry().classes; }
+WindowRegistry& WindowRegistry::Instance() {
+    return Host::Current().Windows();
+}
+
+void WindowRegistry::AddClass(WindowClassEntry entry) {
+    auto it = std::find_if(classes.begin(), classes.end(),
+                           [&](const auto& c) { return c.windowType == entry.windowType; });
+    if (it != classes.end()) {
+        *it = std::move(entry);
+    } else {
+        classes.push_back(std::move(entry));
+    }
+}
+
+void WindowRegistry::AddWindow(WindowEntry entry) {
+    windows.push_back(std::move(entry));
+}
+
+void WindowRegistry::RemoveClass(std::string_view windowType) noexcept {
+    std::erase_if(classes, [&](const auto& c) { return c.windowType == windowType; });
+}
+
+void WindowRegistry::Clear() noexcept {
+    classes.clear();
+    windows.clear();
+}
+
+std::vector<WindowClassEntry> WindowClasses() {
+    return WindowRegistry::Instance().Classes();
+}
 
 const WindowClassEntry* FindWindowClass(const std::string& windowType) {
-    for (const auto& c : TheRegistry().classes) {
+    for (const auto& c : WindowRegistry::Instance().Classes()) {
         if (c.windowType == windowType) return &c;
     }
     return nullptr;
 }
 
-std::vector<WindowEntry> Windows() { return TheRegistry().windows; }
+std::vector<WindowEntry> Windows() {
+    return WindowRegistry::Instance().Windows();
+}
 
 void ClearWindowRegistry() {
-    TheRegistry().classes.clear();
-    TheRegistry().windows.clear();
+    WindowRegistry::Instance().Clear();
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/HostApi.h"
@@ -40,7 +42,29 @@ struct WindowEntry {
     unsigned long contextID = 0;
 };
 
-// The registered classes (a type added again replaces its class) and windows, in order.
+// The workspace's window classes (a type added again replaces its class) and windows, in order.
+class HOST_API WindowRegistry {
+public:
+    // The current host's registry.
+    static WindowRegistry& Instance();
+
+    WindowRegistry() = default;
+    WindowRegistry(const WindowRegistry&) = delete;
+    WindowRegistry& operator=(const WindowRegistry&) = delete;
+
+    void AddClass(WindowClassEntry entry);
+    void AddWindow(WindowEntry entry);
+    void RemoveClass(std::string_view windowType) noexcept;
+    const std::vector<WindowClassEntry>& Classes() const noexcept { return classes; }
+    const std::vector<WindowEntry>& Windows() const noexcept { return windows; }
+    void Clear() noexcept;
+
+private:
+    std::vector<WindowClassEntry> classes;
+    std::vector<WindowEntry> windows;
+};
+
+// The current host's classes and windows.
 HOST_API std::vector<WindowClassEntry> WindowClasses();
 HOST_API const WindowClassEntry* FindWindowClass(const std::string& windowType);
 HOST_API std::vector<WindowEntry> Windows();

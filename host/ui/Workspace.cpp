@@ -1,10 +1,7 @@
 #include "host/ui/Workspace.h"
 
-#include "host/draw/SupplierInterface.h"
+#include "host/core/Host.h"
 
 Workspace& Workspace::Instance() {
-    static Workspace workspace;
-    return workspace;
+    return host::Host::Current().TheWorkspace();
 }
-
-SupplierInterface* Workspace::GetDrawSupplier() { return host::DrawSupplier::Default(); }

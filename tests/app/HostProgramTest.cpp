@@ -16,6 +16,7 @@
 #include "host/draw/Bitmap.h"
 #include "host/draw/ColorManager.h"
 #include "host/draw/Renderer.h"
+#include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramTestHelpers.h"

@@ -8,7 +8,7 @@
 
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Listener.h"
 #include "host/messaging/StationRegistry.h"
 #include "host/messaging/StationUtils.h"

@@ -12,7 +12,7 @@
 #include "EventsTextViewTestHelper.h"
 #include "host/core/CallLog.h"
 #include "host/core/Environment.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeInspector.h"

@@ -4,6 +4,7 @@
 
 #include "EventsTextViewFixture.h"
 #include "host/core/Allocator.h"
+#include "host/events/EventBuffer.h"
 #include "tests/support/TreeInput.h"
 
 namespace listtest {

@@ -9,6 +9,7 @@
 #include "host/draw/Bitmap.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/SupplierInterface.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/StationUtils.h"
 #include "host/toolkit/UI_ControlView.h"
 #include "list/EventSuiteStation.h"

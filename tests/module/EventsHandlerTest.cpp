@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/HostTestSupport.h"
-#include "tests/module/LoadedModuleTest.h"
-
 #include <functional>
 #include <memory>
 #include <new>
@@ -15,7 +12,7 @@
 #include "host/core/InterfaceRef.h"
 #include "host/core/Localizer.h"
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
@@ -25,6 +22,8 @@
 #include "host/ui/TabView.h"
 #include "host/ui/WindowRegistry.h"
 #include "host/ui/WorkspaceFrame.h"
+#include "tests/HostTestSupport.h"
+#include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
@@ -51,6 +50,7 @@ std::int64_t OpenReferences() {
 class EventsHandlerTest : public LoadedModuleTest {
 protected:
     void SetUp() override {
+        LoadedModuleTest::SetUp();
         ResetHost();
         factory = host::Registry::Instance().FindHandlerFactory(kEventsHandlerID);
         ASSERT_NE(factory, nullptr);
@@ -60,6 +60,7 @@ protected:
         ResetHost();
         EXPECT_EQ(project->RefCount(), 1);
         project->Release();
+        LoadedModuleTest::TearDown();
     }
 
     std::unique_ptr<Handler> Make() {

@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "host/registry/ModuleLibrary.h"
 
-// A suite that reaches the module as the host does: the library, loaded once for the suite, and
-// the factories it registered.
+// A suite that reaches the module as the host does: the library, loaded into each test's own
+// host, and the factories it registered there.
 class LoadedModuleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        library = new host::ModuleLibrary(host::ModuleLibrary::DefaultPath());
+    void SetUp() override {
+        library = std::make_unique<host::ModuleLibrary>(host::ModuleLibrary::DefaultPath());
     }
-    static void TearDownTestSuite() {
-        delete library;
-        library = nullptr;
-    }
+    void TearDown() override { library.reset(); }
 
-    static inline host::ModuleLibrary* library = nullptr;
+    std::unique_ptr<host::ModuleLibrary> library;
 };

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"

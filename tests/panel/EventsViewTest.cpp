@@ -9,6 +9,7 @@
 #include "host/draw/Font.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/Inkvane.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/StationUtils.h"
 #include "host/messaging/Stations.h"
 #include "host/registry/Module.h"

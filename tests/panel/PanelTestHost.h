@@ -8,7 +8,7 @@
 #include "host/core/Environment.h"
 #include "host/core/Localizer.h"
 #include "host/draw/Geometry.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/toolkit/TreeInspector.h"
 #include "host/toolkit/UI_MultiColumnTree.h"

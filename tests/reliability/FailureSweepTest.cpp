@@ -20,7 +20,7 @@
 #include "host/core/Environment.h"
 #include "host/core/InterfaceRef.h"
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"

@@ -17,7 +17,7 @@
 #include "app/plugin/PluginHost.h"
 #include "host/core/Environment.h"
 #include "host/core/Project.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"

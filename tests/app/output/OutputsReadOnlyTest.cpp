@@ -11,6 +11,7 @@
 #include "app/output/PanelRenderer.h"
 #include "app/output/TablePrinter.h"
 #include "app/session/HostSession.h"
+#include "host/events/EventBuffer.h"
 #include "host/draw/Inkvane.h"
 #include "host/events/SDKErrors.h"
 #include "host/registry/ModuleLibrary.h"

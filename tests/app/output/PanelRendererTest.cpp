@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/session/HostSession.h"
-#include "app/session/InputAdapter.h"
 #include "app/output/PanelRenderer.h"
 #include "app/output/StateDumper.h"
-#include "host/events/SDKErrors.h"
+#include "app/session/HostSession.h"
+#include "app/session/InputAdapter.h"
+#include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/UI_NodeBase.h"
 #include "host/ui/MessageBox.h"
@@ -50,8 +50,10 @@ TEST_F(PanelRendererTest, DrawsThePanelAtTheViewScaleFactor) {
     Json unscaled;
     for (const float scale : {1.0f, 1.5f, 2.0f}) {
         SCOPED_TRACE(scale);
+        session.reset();
+        auto ownHost = std::make_unique<host::Host>();
         host::SetViewScaleFactor(scale);
-        session.emplace(host::ModuleLibrary::DefaultPath(), 400, 200);
+        session.emplace(std::move(ownHost), host::ModuleLibrary::DefaultPath(), 400, 200);
         host::EventBuffer::Instance().ReportAll(ThreeEvents());
         session->OpenPanel();
         app::InputAdapter input(*session);

@@ -12,7 +12,7 @@
 #include "app/plugin/PluginHost.h"
 #include "app/plugin/PluginReporter.h"
 #include "app/session/EnvironmentError.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramTestHelpers.h"

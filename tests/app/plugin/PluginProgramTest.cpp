@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/plugin/ListenSocket.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "tests/support/ProgramTestHelpers.h"
 

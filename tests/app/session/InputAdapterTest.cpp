@@ -14,6 +14,7 @@
 #include "app/session/InputAdapter.h"
 #include "host/core/Environment.h"
 #include "host/draw/Renderer.h"
+#include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeInspector.h"
 #include "host/ui/MessageBox.h"
@@ -61,8 +62,10 @@ protected:
     }
 
     void Open(int count, int edition = 0, int width = 640, int height = 240) {
+        // The session's own host, of the edition asked for before the module is loaded.
+        auto ownHost = std::make_unique<host::Host>();
         host::SetApplicationType(edition);
-        session.emplace(host::ModuleLibrary::DefaultPath(), width, height);
+        session.emplace(std::move(ownHost), host::ModuleLibrary::DefaultPath(), width, height);
         host::EventBuffer::Instance().ReportAll(Events(count));
         session->OpenPanel();
         input.emplace(*session);

@@ -19,6 +19,8 @@
 #include "app/session/HostSession.h"
 #include "app/session/LiveFeed.h"
 #include "host/events/SDKErrors.h"
+#include "app/session/DeliveryPacer.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/toolkit/TreeInspector.h"

@@ -13,6 +13,7 @@
 #include "app/session/HostSession.h"
 #include "app/session/LiveFeed.h"
 #include "app/window/WindowController.h"
+#include "host/events/EventBuffer.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"

@@ -4,8 +4,7 @@
 
 namespace {
 
-// A call outside recording builds no arguments, yet is still counted and can still be failed;
-// inside a host-internal scope it is neither.
+// A call outside recording builds no arguments, yet is still counted and can still be failed.
 TEST(CallLogCostTest, UnrecordedCallsSkipTheirArgumentsButStillCountAndFail) {
     host::CallLog::StopRecording();
     host::CallLog::Clear();
@@ -25,12 +24,7 @@ TEST(CallLogCostTest, UnrecordedCallsSkipTheirArgumentsButStillCountAndFail) {
     host::RecordCall("First", args);
     EXPECT_THROW(host::RecordCall("Second", args), host::HostError);
     host::CallLog::FailCall(1, true);
-    {
-        const host::HostInternalScope internal;
-        host::RecordCall("Internal", args);
-        host::RecordCall("InternalNoArgs");
-    }
-    EXPECT_THROW(host::RecordCall("AfterScope"), host::HostError);
+    EXPECT_THROW(host::RecordCall("EveryAfter"), host::HostError);
     host::RecordInfallibleCall("TearDownNeverFails", args);
     host::CallLog::ClearFailure();
     EXPECT_EQ(built, 0);
@@ -38,10 +32,6 @@ TEST(CallLogCostTest, UnrecordedCallsSkipTheirArgumentsButStillCountAndFail) {
 
     host::CallLog::StartRecording();
     host::RecordCall("Recorded", args);
-    {
-        const host::HostInternalScope internal;
-        host::RecordCall("NotRecorded", args);
-    }
     host::CallLog::StopRecording();
     EXPECT_EQ(built, 1);
     ASSERT_EQ(host::CallLog::Calls().size(), 1u);

@@ -7,7 +7,7 @@
 #include "host/core/Allocator.h"
 #include "host/core/SpareMemory.h"
 #include "host/events/EventBatch.h"
-#include "host/events/SDKErrors.h"
+#include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 
 namespace {

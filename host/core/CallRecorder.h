@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/core/CallLog.h"
+
+namespace host {
+
+// A host's record of the calls a module makes into it, its count of failable calls and the
+// failure planned among them, and the short names it gives objects. CallLog is its face.
+class CallRecorder {
+public:
+    bool recording() const noexcept { return recordingFlag.load(std::memory_order_relaxed); }
+    void SetRecording(bool on) noexcept { recordingFlag = on; }
+    std::vector<HostCall> Calls() const;
+    void Clear();
+    void SetSink(std::function<void(const HostCall&)> sink);
+    void Record(HostCall call);
+
+    std::uint64_t FailableCallCount() const noexcept { return failableCalls.load(); }
+    void FailCall(std::uint64_t nth, bool everyAfter) noexcept;
+    void ClearFailure() noexcept;
+    void Count(const char* name);
+
+    std::string ObjectName(const void* object);
+
+private:
+    std::atomic<bool> recordingFlag{false};
+    mutable std::mutex logMutex;
+    std::vector<HostCall> calls;
+    std::function<void(const HostCall&)> sink;
+
+    std::atomic<std::uint64_t> failableCalls{0};
+    std::atomic<std::uint64_t> failFrom{0};
+    std::atomic<bool> failEveryAfter{false};
+
+    std::mutex namesMutex;
+    std::unordered_map<const void*, int> objectNames;
+};
+
+}  // namespace host

@@ -732,7 +732,8 @@ int LiveLoop(std::size_t n, bool wheel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const host::Host benchHost;
+    // Static, so that it outlives the bench's panel, itself a static made after it.
+    static const host::Host benchHost;
     std::size_t maxN = kSizes[std::size(kSizes) - 1];
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {

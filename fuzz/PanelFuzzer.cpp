@@ -17,7 +17,7 @@
 #include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/Command.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
@@ -43,7 +43,7 @@ public:
         if (!view.tree) return {};
 
         const UI_MultiColumnTree& tree = *view.tree;
-        const std::size_t rows = host::TreeInspector::RowCount(tree);
+        const std::size_t rows = host::TreeProbe::RowCount(tree);
         if (rows != view.rowEventIndex.size()) {
             return "tree has " + std::to_string(rows) + " rows, map " +
                    std::to_string(view.rowEventIndex.size());
@@ -56,7 +56,7 @@ public:
                    " shown events";
         std::size_t previous = 0;
         for (std::size_t k = 0; k < rows; ++k) {
-            const auto found = view.rowEventIndex.find(host::TreeInspector::RowAt(tree, k));
+            const auto found = view.rowEventIndex.find(host::TreeProbe::RowAt(tree, k));
             if (found == view.rowEventIndex.end())
                 return "row " + std::to_string(k) + " not mapped";
             const std::size_t index = found->second;
@@ -206,7 +206,7 @@ struct Session {
     // The tree of the panel in the frame, while it has one.
     UI_MultiColumnTree* Tree() const {
         if (!panel || !panel->IsCreated()) return nullptr;
-        return host::TreeInspector::FindTree(frame.RootNode().get());
+        return host::TreeProbe::FindTree(frame.RootNode().get());
     }
 };
 
@@ -253,14 +253,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 break;
             case kClickRow:
                 if (auto* tree = s.Tree()) {
-                    const std::size_t rows = host::TreeInspector::RowCount(*tree);
+                    const std::size_t rows = host::TreeProbe::RowCount(*tree);
                     tree->SelectRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
                                     Flags<unsigned char>(data.ConsumeIntegralInRange(0, 3)));
                 }
                 break;
             case kDoubleClickRow:
                 if (auto* tree = s.Tree()) {
-                    const std::size_t rows = host::TreeInspector::RowCount(*tree);
+                    const std::size_t rows = host::TreeProbe::RowCount(*tree);
                     tree->OpenRow(data.ConsumeIntegralInRange<std::size_t>(0, rows + 1),
                                   {1.0f, 1.0f});
                 }

@@ -5,10 +5,10 @@
 #include "app/cli/PanelCommands.h"
 #include "app/feed/InputError.h"
 #include "app/session/HostSession.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/events/EventBuffer.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
-#include "host/events/EventBuffer.h"
 
 namespace app {
 
@@ -65,7 +65,7 @@ void ActionRunner::Run(const Action& action) {
 
 void ActionRunner::CheckRows(const Action& action) const {
     const UI_MultiColumnTree* tree = session.Tree();
-    const std::size_t shown = tree ? host::TreeInspector::RowCount(*tree) : 0;
+    const std::size_t shown = tree ? host::TreeProbe::RowCount(*tree) : 0;
     for (std::size_t row : action.rows) {
         if (row >= shown) {
             throw InputError("--do " + action.text + ": row " + std::to_string(row) +

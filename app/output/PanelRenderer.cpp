@@ -66,12 +66,12 @@ void PanelRenderer::DrawMessageBox(Inkvane& context, const Rect& area,
     context.FillRect(dialog, host::ThemeColor(kColor_WindowBackground));
     const RectF caption{left, top, left + width, top + kCaptionHeight};
     context.FillRect(caption, host::ThemeColor(kColor_Selection));
-    host::FontSpec bold;
+    host::FontChoice bold;
     bold.bold = true;
     context.DrawText(box.caption, {left + kMargin, top + 3}, bold,
                      host::ThemeColor(kColor_SelectedText));
 
-    const host::FontSpec normal;
+    const host::FontChoice normal;
     float y = top + kCaptionHeight + kMargin;
     for (const UString& line : lines) {
         context.DrawText(line, {left + kMargin, y}, normal, host::ThemeColor(kColor_Text));

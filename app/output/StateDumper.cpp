@@ -5,7 +5,7 @@
 #include "app/output/TreeCellReader.h"
 #include "app/session/HostSession.h"
 #include "host/draw/Inkvane.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/Static.h"
@@ -138,19 +138,19 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
     if (!listRect.is_null()) out("    \"rect\": " + Indented(listRect, 2) + ",\n");
     out("    \"preferredHeight\": " + std::to_string(heightMin - 8) + ",\n");
     const auto [firstInView, endInView] =
-        tree ? host::TreeInspector::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
+        tree ? host::TreeProbe::VisibleRange(*tree) : std::pair<std::size_t, std::size_t>{0, 0};
     out("    \"firstRowInView\": " +
         (firstInView < endInView ? std::to_string(firstInView) : std::string("null")) + ",\n");
     Json columns = Json::array();
     if (tree) {
-        const auto names = host::TreeInspector::ColumnNames(*tree);
-        const auto widths = host::TreeInspector::ColumnWidths(*tree);
+        const auto names = host::TreeProbe::ColumnNames(*tree);
+        const auto widths = host::TreeProbe::ColumnWidths(*tree);
         for (std::size_t c = 0; c < names.size() && c < widths.size(); ++c) {
             columns.push_back({{"name", names[c]}, {"width", widths[c]}});
         }
     }
     out("    \"columns\": " + Indented(columns, 2) + ",\n");
-    const std::size_t count = tree ? host::TreeInspector::RowCount(*tree) : 0;
+    const std::size_t count = tree ? host::TreeProbe::RowCount(*tree) : 0;
     if (count == 0) {
         out("    \"rows\": []\n");
     } else {
@@ -169,7 +169,7 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
             described["cells"] = std::move(cells);
             described["selected"] = row.selected;
             if (i >= firstInView && i < endInView) {
-                const RectF r = host::TreeInspector::RowRect(*tree, i).Offset(dx, dy);
+                const RectF r = host::TreeProbe::RowRect(*tree, i).Offset(dx, dy);
                 described["rect"] = Json::array({std::lround(r.left), std::lround(r.top),
                                                  std::lround(r.right), std::lround(r.bottom)});
             }

@@ -9,7 +9,7 @@
 #include "app/session/HostSession.h"
 #include "host/draw/Bitmap.h"
 #include "host/draw/Inkvane.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 
@@ -92,7 +92,7 @@ std::size_t TablePrinter::PrintRows(const HostSession& session, std::size_t firs
                                     const Sink& out) {
     UI_MultiColumnTree* tree = session.Tree();
     if (!tree) return 0;
-    const std::size_t total = host::TreeInspector::RowCount(*tree);
+    const std::size_t total = host::TreeProbe::RowCount(*tree);
     // The severity words line up as in the table.
     constexpr std::size_t kSeverityWidth = 11;
     for (std::size_t i = first; i < total; ++i) {
@@ -117,8 +117,8 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
     std::size_t total = 0, first = 0;
     if (tree) {
         const TreeCellReader reader(*tree);
-        total = host::TreeInspector::RowCount(*tree);
-        const auto [begin, end] = host::TreeInspector::VisibleRange(*tree);
+        total = host::TreeProbe::RowCount(*tree);
+        const auto [begin, end] = host::TreeProbe::VisibleRange(*tree);
         first = begin;
         for (std::size_t i = begin; i < end; ++i) {
             RowState row = reader.Read(i);
@@ -129,7 +129,7 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
     }
     std::vector<std::string> header{" "};
     if (tree) {
-        for (const std::string& name : host::TreeInspector::ColumnNames(*tree)) {
+        for (const std::string& name : host::TreeProbe::ColumnNames(*tree)) {
             header.push_back(Escaped(name, false));
         }
     }

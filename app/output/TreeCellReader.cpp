@@ -1,7 +1,7 @@
 #include "app/output/TreeCellReader.h"
 
 #include "host/draw/Bitmap.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 
 namespace app {
@@ -14,7 +14,7 @@ RowState TreeCellReader::Read(std::size_t index) const {
     }
     RowState state;
     state.cells.resize(static_cast<std::size_t>(tree.GetColumnCount()));
-    state.selected = host::TreeInspector::IsSelected(*host::TreeInspector::RowAt(tree, index));
+    state.selected = host::TreeProbe::IsSelected(*host::TreeProbe::RowAt(tree, index));
     return state;
 }
 

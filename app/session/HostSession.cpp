@@ -9,7 +9,7 @@
 #include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Registry.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
@@ -130,12 +130,12 @@ PointT<float> HostSession::TreeOriginInFrame() const {
     // The tree is placed in the coordinates of the list's parent, as the list's own rectangle.
     const ViewBase* parent = list->GetSuperView();
     const PointT<int> base = parent ? parent->OriginInFrame() : PointT<int>{};
-    const RectF placed = host::TreeInspector::PlacedRect(*tree);
+    const RectF placed = host::TreeProbe::PlacedRect(*tree);
     return {static_cast<float>(base.x) + placed.left, static_cast<float>(base.y) + placed.top};
 }
 
 UI_MultiColumnTree* HostSession::Tree() const {
-    return host::TreeInspector::FindTree(frame->RootNode().get());
+    return host::TreeProbe::FindTree(frame->RootNode().get());
 }
 
 std::vector<ViewBase*> HostSession::Views() const {

@@ -7,10 +7,10 @@
 
 #include "app/session/HostSession.h"
 #include "host/core/SpareMemory.h"
+#include "host/events/EventBuffer.h"
 #include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeInspector.h"
-#include "host/events/EventBuffer.h"
+#include "host/toolkit/TreeProbe.h"
 
 namespace app {
 
@@ -35,7 +35,7 @@ void LiveFeed::WakeOnPost(std::function<void()> wake) {
 void LiveFeed::HoldForTheUser() {
     pacer.HoldForTheUser([this] {
         const UI_MultiColumnTree* tree = session.Tree();
-        return tree && host::TreeInspector::HasSelection(*tree);
+        return tree && host::TreeProbe::HasSelection(*tree);
     });
 }
 

@@ -49,7 +49,7 @@
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_ControlView.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Command.h"
@@ -155,7 +155,7 @@ public:
         view->Create(u"bench", u"Events", &frame, true);
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
-        tree = host::TreeInspector::FindTree(frame.RootNode().get());
+        tree = host::TreeProbe::FindTree(frame.RootNode().get());
         if (!tree) {
             std::fprintf(stderr, "the panel shows no tree\n");
             std::exit(1);
@@ -192,7 +192,7 @@ public:
         Nelvara::EventsViewTestHelper(*view).FilterPopup().ChooseItem(item);
     }
     std::size_t PageRows() const {
-        return static_cast<std::size_t>(host::TreeInspector::Viewport(*tree).Height() /
+        return static_cast<std::size_t>(host::TreeProbe::Viewport(*tree).Height() /
                                         tree->GetRowHeight());
     }
 
@@ -277,7 +277,7 @@ void ScrollPaint(benchmark::State& state, std::size_t n, bool toPixels) {
     const long page = static_cast<long>(panel.PageRows());
     long step = page;
     for (auto _ : state) {
-        const std::size_t top = host::TreeInspector::TopRow(*panel.tree);
+        const std::size_t top = host::TreeProbe::TopRow(*panel.tree);
         if (top + 2 * page >= n) step = -page;
         if (top < static_cast<std::size_t>(page)) step = page;
         const auto t0 = Clock::now();
@@ -630,7 +630,7 @@ int LiveLoop(std::size_t n, bool wheel) {
     constexpr long kWheelRows = 3;
     Panel& panel = Panel::Get();
     panel.Hold(n);
-    tree_input::ScrollToRow(*panel.tree, host::TreeInspector::RowCount(*panel.tree));
+    tree_input::ScrollToRow(*panel.tree, host::TreeProbe::RowCount(*panel.tree));
     Paint(panel, true);
 
     // One rebuild and the paint after it, before any report: the bound both figures are over.
@@ -658,10 +658,10 @@ int LiveLoop(std::size_t n, bool wheel) {
         host::UIQueue::Instance().Pump();
         Paint(panel, true);
         pumped.push_back({Seconds(start, t0), Seconds(t0, Clock::now()),
-                          host::TreeInspector::RowCount(*panel.tree),
+                          host::TreeProbe::RowCount(*panel.tree),
                           boost::posix_time::microsec_clock::local_time()});
     });
-    pump.HoldForTheUser([&] { return host::TreeInspector::HasSelection(*panel.tree); });
+    pump.HoldForTheUser([&] { return host::TreeProbe::HasSelection(*panel.tree); });
     app::LoopWaiter waiter;
     host::UIQueue::Instance().SetPostHook([&waiter] { waiter.Wake(); });
     std::vector<double> latencies;
@@ -675,8 +675,8 @@ int LiveLoop(std::size_t n, bool wheel) {
         auto burstEnd = start + kBurst;
         while (Clock::now() < stop) {
             while (wheel && nextStep <= Clock::now()) {
-                const std::size_t top = host::TreeInspector::TopRow(*panel.tree);
-                const std::size_t rows = host::TreeInspector::RowCount(*panel.tree);
+                const std::size_t top = host::TreeProbe::TopRow(*panel.tree);
+                const std::size_t rows = host::TreeProbe::RowCount(*panel.tree);
                 if (top + 2 * panel.PageRows() >= rows) step = -kWheelRows;
                 if (top < static_cast<std::size_t>(kWheelRows)) step = kWheelRows;
                 tree_input::ScrollBy(*panel.tree, step);

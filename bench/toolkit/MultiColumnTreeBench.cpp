@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "host/toolkit/TreeInspector.h"
 #include "host/core/Host.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "tests/support/TreeInput.h"
 
@@ -41,8 +41,8 @@ void BM_ScrollPageThroughMillionRows(benchmark::State& state) {
     tree->UI_Layout();
     long step = 40;
     for (auto _ : state) {
-        if (host::TreeInspector::TopRow(*tree) + 80 >= kRows) step = -40;
-        if (host::TreeInspector::TopRow(*tree) < 40) step = 40;
+        if (host::TreeProbe::TopRow(*tree) + 80 >= kRows) step = -40;
+        if (host::TreeProbe::TopRow(*tree) < 40) step = 40;
         tree_input::ScrollBy(*tree, step);
     }
     benchmark::DoNotOptimize(filled);

@@ -7,17 +7,17 @@
 
 Font Font::GetFont(FontID id) {
     host::RecordCall("Font::GetFont", [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });
-    return Font(host::FontSpec{host::kUIFontFamily, host::UITextSize(), id == kFont_Bold});
+    return Font(host::FontChoice{host::kUIFontFamily, host::UITextSize(), id == kFont_Bold});
 }
 
 boost::intrusive_ptr<FontInterface> Font::CreateDrawFont(SupplierInterface* supplier,
                                                          float scale) const {
     host::RecordCall("Font::CreateDrawFont", [&] {
-        return host::CallArgs{{"font", spec.family + (spec.bold ? " Bold" : "")},
+        return host::CallArgs{{"font", choice.family + (choice.bold ? " Bold" : "")},
                               {"supplier", host::ObjectName(supplier)},
                               {"scale", double{scale}}};
     });
-    host::FontSpec scaled = spec;
+    host::FontChoice scaled = choice;
     if (scale != 0) scaled.size *= scale;
     if (!supplier) supplier = host::DrawSupplier::Default();
     // The host's own supplier converts without recording a second call; another supplier is

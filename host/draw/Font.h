@@ -24,10 +24,10 @@ public:
     boost::intrusive_ptr<FontInterface> CreateDrawFont(SupplierInterface* supplier,
                                                        float scale) const;
 
-    const host::FontSpec& Spec() const noexcept { return spec; }
+    const host::FontChoice& Choice() const noexcept { return choice; }
 
 private:
-    explicit Font(host::FontSpec spec) : spec(std::move(spec)) {}
+    explicit Font(host::FontChoice choice) : choice(std::move(choice)) {}
 
-    host::FontSpec spec;
+    host::FontChoice choice;
 };

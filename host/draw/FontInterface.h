@@ -10,7 +10,7 @@ public:
     // The width of text laid out on one line, in view units.
     virtual float MeasureText(const UString& text) const = 0;
     // What the renderer draws with for this font.
-    virtual host::FontSpec Spec() const = 0;
+    virtual host::FontChoice Choice() const = 0;
     // The height of the line box that text drawn in this font occupies.
     virtual float LineHeight() const = 0;
 

@@ -16,7 +16,7 @@ void Inkvane::StrokeRect(const RectF& rect, Color color, float width) {
     ops.push_back({host::StrokeRectOp{rect.Offset(o.x, o.y), color, width}, Clip()});
 }
 
-void Inkvane::DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
+void Inkvane::DrawText(const UString& text, PointT<float> origin, const host::FontChoice& font,
                        Color color) {
     const auto o = Offset();
     // Only the start of a very long text can show, so only that is kept to draw.

@@ -15,11 +15,11 @@ class SupplierInterface;
 namespace host {
 
 // What a text is drawn with: the font family, its size in view units, and weight.
-struct FontSpec {
+struct FontChoice {
     std::string family = kUIFontFamily;
     float size = kDefaultUITextSize;
     bool bold = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontChoice&, const FontChoice&) = default;
 };
 
 // One drawing operation, in the context's absolute coordinates, with the clip in force.
@@ -36,7 +36,7 @@ struct StrokeRectOp {
 struct TextOp {
     UString text;
     PointT<float> origin;  // top-left of the text's line box
-    FontSpec font;
+    FontChoice font;
     Color color;
 };
 struct ImageOp {
@@ -64,7 +64,7 @@ public:
 
     void FillRect(const RectF& rect, Color color, int alpha = 255);
     void StrokeRect(const RectF& rect, Color color, float width = 1.0f);
-    void DrawText(const UString& text, PointT<float> origin, const host::FontSpec& font,
+    void DrawText(const UString& text, PointT<float> origin, const host::FontChoice& font,
                   Color color);
     void DrawImage(const host::ImagePtr& image, PointT<float> origin, float opacity = 1.0f,
                    const char* decal = nullptr);

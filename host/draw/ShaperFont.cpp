@@ -6,9 +6,9 @@ namespace host {
 
 ShaperFont::ShaperFont(std::shared_ptr<const TextShaper> shaper) : shaper(std::move(shaper)) {}
 
-boost::intrusive_ptr<ShaperFont> ShaperFont::For(const FontSpec& spec) {
-    if (spec.family.empty() || !(spec.size > 0)) return nullptr;
-    return boost::intrusive_ptr<ShaperFont>(new ShaperFont(TextShaper::For(spec)));
+boost::intrusive_ptr<ShaperFont> ShaperFont::For(const FontChoice& choice) {
+    if (choice.family.empty() || !(choice.size > 0)) return nullptr;
+    return boost::intrusive_ptr<ShaperFont>(new ShaperFont(TextShaper::For(choice)));
 }
 
 float ShaperFont::MeasureText(const UString& text) const {

@@ -14,16 +14,16 @@ namespace host {
 class HOST_API ShaperFont : public FontInterface {
 public:
     explicit ShaperFont(std::shared_ptr<const TextShaper> shaper);
-    // The font for spec, or null when spec names no family or no size: what the drawing
+    // The font for choice, or null when choice names no family or no size: what the drawing
     // supplier's MakeFont gives, without its record.
-    static boost::intrusive_ptr<ShaperFont> For(const FontSpec& spec);
+    static boost::intrusive_ptr<ShaperFont> For(const FontChoice& choice);
 
     // What measures for it, for the host's own text: not a module's call, so not recorded.
     const TextShaper& Shaper() const noexcept { return *shaper; }
 
     // FontInterface:
     float MeasureText(const UString& text) const override;
-    FontSpec Spec() const override { return shaper->Font(); }
+    FontChoice Choice() const override { return shaper->Font(); }
     float LineHeight() const override { return shaper->LineHeight(); }
 
 private:

@@ -9,7 +9,7 @@
 // platform's engine measures a character or a line when the caches do not know it.
 namespace host {
 
-bool TextShapers::SpecOrder::operator()(const FontSpec& a, const FontSpec& b) const {
+bool TextShapers::SpecOrder::operator()(const FontChoice& a, const FontChoice& b) const {
     return std::tie(a.family, a.size, a.bold) < std::tie(b.family, b.size, b.bold);
 }
 
@@ -17,11 +17,11 @@ void TextShaper::DrawThroughLayoutsForTesting(bool on) noexcept {
     if (Host* host = Host::Find()) host->Shapers().SetLayoutsOnly(on);
 }
 
-std::shared_ptr<const TextShaper> TextShaper::For(const FontSpec& font) {
+std::shared_ptr<const TextShaper> TextShaper::For(const FontChoice& font) {
     return Host::Current().Shapers().For(font);
 }
 
-std::shared_ptr<const TextShaper> TextShapers::For(const FontSpec& font) {
+std::shared_ptr<const TextShaper> TextShapers::For(const FontChoice& font) {
     auto& shaper = shapers[font];
     if (!shaper) shaper = std::make_shared<const TextShaper>(font);
     return shaper;

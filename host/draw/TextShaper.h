@@ -25,16 +25,16 @@ class DibSurface;
 // with a fallback font for the characters the UI font lacks, and the same fonts draw.
 class HOST_API TextShaper {
 public:
-    // The current host's shared shaper for font; every font and every drawing of that spec uses
+    // The current host's shared shaper for font; every font and every drawing of that choice uses
     // it, so each character is measured once. UI thread only.
-    static std::shared_ptr<const TextShaper> For(const FontSpec& font);
+    static std::shared_ptr<const TextShaper> For(const FontChoice& font);
 
-    explicit TextShaper(const FontSpec& font);
+    explicit TextShaper(const FontChoice& font);
     ~TextShaper();
     TextShaper(const TextShaper&) = delete;
     TextShaper& operator=(const TextShaper&) = delete;
 
-    const FontSpec& Font() const noexcept { return font; }
+    const FontChoice& Font() const noexcept { return font; }
 
     // No line the host draws is wider than its largest frame, so of a longer text only its
     // start can ever show: measuring and drawing take the first kShapedPrefix UTF-16 units of
@@ -80,7 +80,7 @@ private:
     // The platform's text engine: pango, or GDI on Windows.
     struct Engine;
 
-    FontSpec font;
+    FontChoice font;
     std::unique_ptr<Engine> engine;
     float lineHeight = 0;
     // Advances in units of 1/1024 of a view unit (pango's), which a glyph's unhinted advance is a
@@ -100,15 +100,15 @@ private:
 // A host's shapers, one for each font, and how they draw.
 class HOST_API TextShapers {
 public:
-    std::shared_ptr<const TextShaper> For(const FontSpec& font);
+    std::shared_ptr<const TextShaper> For(const FontChoice& font);
     bool LayoutsOnly() const noexcept { return layoutsOnly; }
     void SetLayoutsOnly(bool on) noexcept { layoutsOnly = on; }
 
 private:
     struct SpecOrder {
-        bool operator()(const FontSpec& a, const FontSpec& b) const;
+        bool operator()(const FontChoice& a, const FontChoice& b) const;
     };
-    std::map<FontSpec, std::shared_ptr<const TextShaper>, SpecOrder> shapers;
+    std::map<FontChoice, std::shared_ptr<const TextShaper>, SpecOrder> shapers;
     bool layoutsOnly = false;
 };
 

@@ -283,7 +283,7 @@ struct TextShaper::Engine {
     }
 };
 
-TextShaper::TextShaper(const FontSpec& font) : font(font), engine(std::make_unique<Engine>()) {
+TextShaper::TextShaper(const FontChoice& font) : font(font), engine(std::make_unique<Engine>()) {
     static_assert(kUnitsPerViewUnit == PANGO_SCALE);
     tableUnits.fill(-1);
     engine->measuring = NewContext();

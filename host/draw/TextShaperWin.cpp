@@ -138,7 +138,7 @@ struct TextShaper::Engine {
     }
 };
 
-TextShaper::TextShaper(const FontSpec& font) : font(font), engine(std::make_unique<Engine>()) {
+TextShaper::TextShaper(const FontChoice& font) : font(font), engine(std::make_unique<Engine>()) {
     tableUnits.fill(-1);
     engine->bold = font.bold;
     engine->dc = CreateCompatibleDC(nullptr);

@@ -109,7 +109,7 @@ protected:
 
 private:
     friend class UI_MultiColumnTreeHeaderRow;
-    friend class host::TreeInspector;
+    friend class host::TreeProbe;
 
     struct RowRange {
         std::size_t begin = 0;

@@ -90,7 +90,7 @@ void UI_MultiColumnTreeHeaderRow::UI_Draw(Inkvane* context) const {
     context->FillRect({0, 0, width, height}, host::ThemeColor(kColor_HeaderBackground));
     context->FillRect({0, height - 1, width, height}, host::ThemeColor(kColor_Border));
     if (tree) {
-        const host::FontSpec font = UI_StaticText::DefaultFont();
+        const host::FontChoice font = UI_StaticText::DefaultFont();
         const float textTop = (height - UI_StaticText::LineHeight(font)) / 2;
         // The header scrolls sideways with the rows.
         float left = -tree->scrollX;

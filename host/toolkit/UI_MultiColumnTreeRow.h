@@ -10,7 +10,7 @@
 
 class UI_MultiColumnTree;
 namespace host {
-class TreeInspector;
+class TreeProbe;
 }
 
 // One row of a multi-column tree. A tree may hold a million of them, so a row is one small
@@ -30,7 +30,7 @@ public:
 private:
     friend class UI_MultiColumnTree;
     friend class UI_MultiColumnTreeRowArena;
-    friend class host::TreeInspector;
+    friend class host::TreeProbe;
     friend void intrusive_ptr_add_ref(const UI_MultiColumnTreeRow* row) noexcept;
     friend void intrusive_ptr_release(const UI_MultiColumnTreeRow* row) noexcept;
 

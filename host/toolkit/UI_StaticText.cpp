@@ -19,9 +19,9 @@ UString UI_StaticText::GetValue() const {
     return value;
 }
 
-host::FontSpec UI_StaticText::DefaultFont() {
+host::FontChoice UI_StaticText::DefaultFont() {
     // The UI font at the controls' default size.
-    return host::FontSpec{host::kUIFontFamily, host::kDefaultUITextSize, false};
+    return host::FontChoice{host::kUIFontFamily, host::kDefaultUITextSize, false};
 }
 
 Color UI_StaticText::DefaultTextColor() {
@@ -29,14 +29,14 @@ Color UI_StaticText::DefaultTextColor() {
     return host::ThemeColor(kColor_Text);
 }
 
-float UI_StaticText::LineHeight(const host::FontSpec& font) {
+float UI_StaticText::LineHeight(const host::FontChoice& font) {
     return host::TextShaper::For(font)->LineHeight();
 }
 
 void UI_StaticText::UI_Draw(Inkvane* context) const {
     const RectF bounds{0, 0, PlacedRect().Width(), PlacedRect().Height()};
     if (!value.empty()) {
-        const host::FontSpec font = DefaultFont();
+        const host::FontChoice font = DefaultFont();
         context->Push(0, 0, bounds);
         // A text wider than its box, as one cut by its column, ends in an ellipsis.
         const auto shaper = host::TextShaper::For(font);

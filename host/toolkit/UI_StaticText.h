@@ -14,10 +14,10 @@ public:
     UString GetValue() const;
 
     // The font and colour every static text draws with.
-    static host::FontSpec DefaultFont();
+    static host::FontChoice DefaultFont();
     static Color DefaultTextColor();
     // The height of one line box in font, for centring.
-    static float LineHeight(const host::FontSpec& font);
+    static float LineHeight(const host::FontChoice& font);
 
     // UI_NodeBase:
     void UI_Draw(Inkvane* context) const override;

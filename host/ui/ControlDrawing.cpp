@@ -4,8 +4,8 @@
 
 namespace host {
 
-void DrawControlText(Inkvane& context, const RectF& box, const UString& text, const FontSpec& font,
-                     Color color, TextAlign align) {
+void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
+                     const FontChoice& font, Color color, TextAlign align) {
     if (text.empty()) return;
     float width = 0;
     float lineHeight = font.size;

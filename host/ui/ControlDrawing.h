@@ -14,6 +14,6 @@ enum class TextAlign { Left, Center, Right };
 // Draws text on one line in box, vertically centred and aligned as asked, clipped to the box.
 // The controls draw through the context directly: their drawing is the host's, not a module's.
 HOST_API void DrawControlText(Inkvane& context, const RectF& box, const UString& text,
-                              const FontSpec& font, Color color, TextAlign align);
+                              const FontChoice& font, Color color, TextAlign align);
 
 }  // namespace host

@@ -20,7 +20,8 @@ void Static::SetString(const UString& newText) {
 
 void Static::SetTextAlign(int newAlign) {
     host::RecordCall("Static::SetTextAlign", [&] {
-        return host::CallArgs{{"static", host::ObjectName(this)}, {"align", std::int64_t{newAlign}}};
+        return host::CallArgs{{"static", host::ObjectName(this)},
+                              {"align", std::int64_t{newAlign}}};
     });
     align = newAlign;
     SetNeedsRepaint(true);
@@ -31,10 +32,11 @@ void Static::PaintSelf(DC& dc) {
     if (!context) return;
     const RectF box = ToRectF(ClientRect());
     context->FillRect(box, host::ThemeColor(background));
-    host::FontSpec spec = UI_StaticText::DefaultFont();
-    spec.bold = font == kFont_Bold;
+    host::FontChoice choice = UI_StaticText::DefaultFont();
+    choice.bold = font == kFont_Bold;
     const auto textAlign = align == kTextAlign_Center  ? host::TextAlign::Center
                            : align == kTextAlign_Right ? host::TextAlign::Right
                                                        : host::TextAlign::Left;
-    host::DrawControlText(*context, box, text, spec, UI_StaticText::DefaultTextColor(), textAlign);
+    host::DrawControlText(*context, box, text, choice, UI_StaticText::DefaultTextColor(),
+                          textAlign);
 }

@@ -100,7 +100,7 @@ void TextButton::PaintSelf(DC& dc) {
     const bool sunk = pressed && enabled;
     context->FillRect(face, sunk ? kPressedFace : host::ThemeColor(kColor_ButtonFace));
     context->StrokeRect(face, host::ThemeColor(kColor_Border));
-    host::FontSpec font = UI_StaticText::DefaultFont();
+    host::FontChoice font = UI_StaticText::DefaultFont();
     // The toolkit's default control text size, as UI_ControlView::DefaultTextSize gives it.
     if (option == kTextButtonOption_DefaultTextSize) font.size = host::UITextSize();
     host::DrawControlText(

@@ -15,7 +15,7 @@
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Application.h"
 #include "host/ui/MessageBox.h"
@@ -27,7 +27,7 @@
 
 namespace listtest {
 
-using host::TreeInspector;
+using host::TreeProbe;
 using Nelvara::EventsTextView;
 using Nelvara::EventsTextViewTestHelper;
 
@@ -160,11 +160,11 @@ protected:
     std::string Shown() {
         UI_MultiColumnTree& tree = Tree();
         std::string text;
-        const auto [first, last] = TreeInspector::VisibleRange(tree);
+        const auto [first, last] = TreeProbe::VisibleRange(tree);
         for (std::size_t i = first; i < last; ++i) {
             if (!text.empty()) text += ' ';
             text += std::to_string(i) + ':';
-            const auto row = TreeInspector::RowAt(tree, i);
+            const auto row = TreeProbe::RowAt(tree, i);
             for (int column = 0; column < 3; ++column) {
                 if (column) text += '|';
                 bool firstChild = true;

@@ -90,7 +90,7 @@ TEST_F(EventsTextViewTest, SettingTheFilterAloneChangesNothingVisible) {
     Paint();
     EXPECT_EQ(Helper().TypeFilter(), 3);
     EXPECT_EQ(Shown(), before);
-    EXPECT_EQ(TreeInspector::RowCount(Tree()), 3u);
+    EXPECT_EQ(TreeProbe::RowCount(Tree()), 3u);
     EXPECT_EQ(Calls("RemoveAllRows"), 0u);
 
     List().RebuildRows();
@@ -108,7 +108,7 @@ TEST_F(EventsTextViewTest, CellsAreFilledOnlyForRowsInViewAndOncePerEntry) {
     SetEvents(events);
 
     // The rebuild makes empty rows only.
-    EXPECT_EQ(TreeInspector::RowCount(Tree()), 10u);
+    EXPECT_EQ(TreeProbe::RowCount(Tree()), 10u);
     EXPECT_EQ(Calls("UI_StaticText::SetValue"), 0u);
     EXPECT_EQ(Calls("ChildPushBack"), 0u);
 
@@ -118,7 +118,7 @@ TEST_F(EventsTextViewTest, CellsAreFilledOnlyForRowsInViewAndOncePerEntry) {
               "2:icon|12/31/24 23:59:07|e2");
     EXPECT_EQ(Calls("UI_StaticText::SetValue"), 6u);
     for (std::size_t i = 3; i < 10; ++i) {
-        EXPECT_TRUE(cell_contents::Of(*TreeInspector::RowAt(Tree(), i), 2).empty()) << i;
+        EXPECT_TRUE(cell_contents::Of(*TreeProbe::RowAt(Tree(), i), 2).empty()) << i;
     }
 
     // Another paint reports no row again, so nothing is added.
@@ -157,7 +157,7 @@ TEST_F(EventsTextViewTest, EachSeverityHasItsIconAndOtherCodesNone) {
     for (int i = 0; i < kCount; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE("type " + std::to_string(c.type));
-        const auto cell = TreeInspector::RowAt(Tree(), static_cast<std::size_t>(i))->GetCellView(0);
+        const auto cell = TreeProbe::RowAt(Tree(), static_cast<std::size_t>(i))->GetCellView(0);
         ASSERT_NE(cell, nullptr);
         const auto& icons = cell->GetChildren();
         if (!c.decal) {
@@ -236,7 +236,7 @@ TEST_F(EventsTextViewTest, ColumnsAreSizedAtTheFirstPaintAfterEachRebuild) {
         EXPECT_FALSE(Helper().ColumnWidthsDirty());
         // The Type column keeps the tree's default.
         EXPECT_EQ(
-            TreeInspector::ColumnWidths(Tree()),
+            TreeProbe::ColumnWidths(Tree()),
             (std::vector<float>{UI_MultiColumnTree::kFirstColumnWidth, timeWidth, c.eventWidth}));
         EXPECT_EQ(Calls("SupplierInterface::MakeFont"), 1u);
         EXPECT_EQ(Calls("SetColumnWidth"), 2u);
@@ -255,14 +255,14 @@ TEST_F(EventsTextViewTest, WithoutAFontNothingIsSizedAndASmallTimeKeepsTheFloor)
     OpenList();
     SetEvents({MakeEvent(1, u"a text far wider than the seventy units of the floor")});
     Paint();
-    const std::vector<float> sized = TreeInspector::ColumnWidths(Tree());
+    const std::vector<float> sized = TreeProbe::ColumnWidths(Tree());
     ASSERT_GT(sized[1], 70.0f);
     ASSERT_GT(sized[2], 70.0f);
 
     host::SetUITextSize(0);
     SetEvents({MakeEvent(1, u"a")});
     Paint();
-    EXPECT_EQ(TreeInspector::ColumnWidths(Tree()), sized);
+    EXPECT_EQ(TreeProbe::ColumnWidths(Tree()), sized);
     EXPECT_FALSE(Helper().ColumnWidthsDirty());
 
     host::SetUITextSize(4);
@@ -273,7 +273,7 @@ TEST_F(EventsTextViewTest, WithoutAFontNothingIsSizedAndASmallTimeKeepsTheFloor)
     ASSERT_LT(small->MeasureText(sample), 70.0f);
     SetEvents({MakeEvent(1, u"a")});
     Paint();
-    EXPECT_EQ(TreeInspector::ColumnWidths(Tree()),
+    EXPECT_EQ(TreeProbe::ColumnWidths(Tree()),
               (std::vector<float>{UI_MultiColumnTree::kFirstColumnWidth, 70.0f, 70.0f}));
 }
 
@@ -347,10 +347,10 @@ TEST_F(EventsTextViewTest, OnlyBufferChangesRebuildTheRows) {
     List().ReceiveMessage(UnrelatedMessage());
     EXPECT_EQ(Calls("GetEventBuffer"), 0u);
     EXPECT_EQ(Calls("RemoveAllRows"), 0u);
-    EXPECT_EQ(TreeInspector::RowCount(Tree()), 2u);
+    EXPECT_EQ(TreeProbe::RowCount(Tree()), 2u);
 
     host::UIQueue::Instance().Pump();
-    EXPECT_EQ(TreeInspector::RowCount(Tree()), 3u);
+    EXPECT_EQ(TreeProbe::RowCount(Tree()), 3u);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(EventsTextViewTest, ARebuildKeepsTheSelectedIndexAsItWas) {
     // The same position now names another event, while the tree shows no selected row.
     SetEvents({MakeEvent(1, u"x", u"7"), MakeEvent(1, u"y", u"8"), MakeEvent(1, u"z", u"9")});
     EXPECT_EQ(Helper().SelectedIndex(), 1u);
-    EXPECT_TRUE(TreeInspector::SelectedIndices(Tree()).empty());
+    EXPECT_TRUE(TreeProbe::SelectedIndices(Tree()).empty());
     EXPECT_EQ(host::ToUTF8(List().FormatSelectedEventDetails()), "y\n8");
     EXPECT_EQ(receiver.Take(), "");
 
@@ -159,7 +159,7 @@ TEST_F(EventsTextViewTest, ClearingEmptiesTheHostBufferAndDropsTheSelectionAtOnc
     EXPECT_TRUE(List().FormatSelectedEventDetails().empty());
 
     host::UIQueue::Instance().Pump();
-    EXPECT_EQ(TreeInspector::RowCount(Tree()), 0u);
+    EXPECT_EQ(TreeProbe::RowCount(Tree()), 0u);
     EXPECT_EQ(receiver.Take(), "");
 
     // With nothing selected it still announces once.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "list/EventsTextView.h"
 
 namespace Nelvara {
@@ -30,7 +30,7 @@ public:
     std::string RowMap() const {
         std::vector<std::pair<long, std::size_t>> entries;
         for (const auto& [row, index] : view.rowEventIndex)
-            entries.emplace_back(host::TreeInspector::RowIndex(*row), index);
+            entries.emplace_back(host::TreeProbe::RowIndex(*row), index);
         std::sort(entries.begin(), entries.end());
         std::string text;
         for (const auto& [row, index] : entries) {

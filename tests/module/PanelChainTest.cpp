@@ -8,7 +8,7 @@
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/Handler.h"
 #include "host/ui/TabView.h"
@@ -41,15 +41,15 @@ TEST(PanelChainTest, ReportedEventsReachTheListThroughTheLoadedModule) {
         host::UIQueue::Instance().Pump();
         frame.LayoutAndPaint();
 
-        UI_MultiColumnTree* tree = host::TreeInspector::FindTree(frame.RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeProbe::FindTree(frame.RootNode().get());
         ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(host::TreeInspector::RowCount(*tree), 2u);
-        const auto row = host::TreeInspector::RowAt(*tree, 0);
+        ASSERT_EQ(host::TreeProbe::RowCount(*tree), 2u);
+        const auto row = host::TreeProbe::RowAt(*tree, 0);
         const auto text = cell_contents::Of(*row, 2);
         ASSERT_EQ(text.size(), 1u);
         EXPECT_EQ(text[0].text, "disk full");
         EXPECT_EQ(cell_contents::Of(*row, 1)[0].text, "05/06/24 07:08:09");
-        EXPECT_EQ(cell_contents::Of(*host::TreeInspector::RowAt(*tree, 1), 0).size(), 0u);
+        EXPECT_EQ(cell_contents::Of(*host::TreeProbe::RowAt(*tree, 1), 0).size(), 0u);
         handler.reset();
     }
     host::EventBuffer::Instance().Clear();

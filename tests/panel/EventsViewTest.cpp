@@ -13,7 +13,7 @@
 #include "host/messaging/StationUtils.h"
 #include "host/messaging/Stations.h"
 #include "host/registry/Module.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/Workspace.h"
 #include "host/ui/WorkspaceFrame.h"
 #include "list/EventSuiteStation.h"
@@ -65,11 +65,11 @@ protected:
     Listener* AsListener() const { return panel.get(); }
 
     UI_MultiColumnTree& Tree() const {
-        UI_MultiColumnTree* tree = host::TreeInspector::FindTree(frame->RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeProbe::FindTree(frame->RootNode().get());
         EXPECT_NE(tree, nullptr);
         return *tree;
     }
-    std::size_t Rows() const { return host::TreeInspector::RowCount(Tree()); }
+    std::size_t Rows() const { return host::TreeProbe::RowCount(Tree()); }
 
     void Click(std::size_t row) {
         frame->LayoutAndPaint();

@@ -10,7 +10,7 @@
 #include "host/draw/Geometry.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"

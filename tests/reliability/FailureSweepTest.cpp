@@ -25,7 +25,7 @@
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
 #include "host/registry/Registry.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/Command.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
@@ -120,7 +120,7 @@ struct World {
         frame->LayoutAndPaint();
     }
     void SelectFirstRow() {
-        UI_MultiColumnTree* tree = host::TreeInspector::FindTree(frame->RootNode().get());
+        UI_MultiColumnTree* tree = host::TreeProbe::FindTree(frame->RootNode().get());
         if (tree) tree_input::ClickRow(*tree, 0, {});
     }
 };

@@ -21,7 +21,7 @@
 #include "host/messaging/Stations.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/Module.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/WindowRegistry.h"
 #include "host/ui/WorkspaceFrame.h"
@@ -52,7 +52,7 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     ASSERT_NE(handler, nullptr);
     WorkspaceFrame frame(640, 400);
     auto* panel = static_cast<Nelvara::EventsView*>(handler->CreateTabView(&frame));
-    UI_MultiColumnTree* tree = host::TreeInspector::FindTree(frame.RootNode().get());
+    UI_MultiColumnTree* tree = host::TreeProbe::FindTree(frame.RootNode().get());
     ASSERT_NE(tree, nullptr);
 
     // Each thread notes the position the host gave each of its events.
@@ -110,7 +110,7 @@ TEST(LoadTest, ConcurrentReportsAllReachTheListInTheOrderTheHostAcceptedThem) {
     // The list holds the same copy and one row per event.
     Nelvara::EventsTextViewTestHelper list(Nelvara::EventsViewTestHelper(*panel).List());
     EXPECT_EQ(list.EventCount(), reported);
-    EXPECT_EQ(host::TreeInspector::RowCount(*tree), reported);
+    EXPECT_EQ(host::TreeProbe::RowCount(*tree), reported);
 
     std::printf(
         "[ load     ] %zu events reported by %d threads, %zu lost or duplicated; "
@@ -163,7 +163,7 @@ TEST(LoadTest, PluginReportingFromEightThreadsWhileTheUIThreadPumps) {
     ASSERT_NE(handler, nullptr);
     WorkspaceFrame frame(640, 400);
     auto* panel = static_cast<Nelvara::EventsView*>(handler->CreateTabView(&frame));
-    UI_MultiColumnTree* tree = host::TreeInspector::FindTree(frame.RootNode().get());
+    UI_MultiColumnTree* tree = host::TreeProbe::FindTree(frame.RootNode().get());
     ASSERT_NE(tree, nullptr);
 
     app::PluginHost plugins(
@@ -210,7 +210,7 @@ TEST(LoadTest, PluginReportingFromEightThreadsWhileTheUIThreadPumps) {
     EXPECT_EQ(host::ToUTF8(events.back().text), "a stopping");
     Nelvara::EventsTextViewTestHelper list(Nelvara::EventsViewTestHelper(*panel).List());
     EXPECT_EQ(list.EventCount(), total);
-    EXPECT_EQ(host::TreeInspector::RowCount(*tree), total);
+    EXPECT_EQ(host::TreeProbe::RowCount(*tree), total);
     std::printf("[ load     ] %zu events reported by a plug-in's %d threads over %zu pumps\n",
                 total, kThreads, pumps);
 

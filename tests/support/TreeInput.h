@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 
 namespace tree_input {
@@ -37,7 +37,7 @@ inline void ScrollXBy(UI_MultiColumnTree& tree, float dx) {
 
 // Takes a scrollbar's thumb at its start and lets it go with the start at position.
 inline void DragThumbTo(UI_MultiColumnTree& tree, bool vertical, float position) {
-    const auto bars = host::TreeInspector::Scrollbars(tree);
+    const auto bars = host::TreeProbe::Scrollbars(tree);
     if (vertical ? !bars.vertical : !bars.horizontal) return;
     const RectF thumb = vertical ? bars.verticalThumb : bars.horizontalThumb;
     const PointT<float> start = vertical

@@ -11,11 +11,11 @@
 #include "app/output/PanelRenderer.h"
 #include "app/output/TablePrinter.h"
 #include "app/session/HostSession.h"
-#include "host/events/EventBuffer.h"
 #include "host/draw/Inkvane.h"
+#include "host/events/EventBuffer.h"
 #include "host/events/SDKErrors.h"
 #include "host/registry/ModuleLibrary.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/MessageBox.h"
 #include "tests/support/CellContents.h"
 
@@ -46,14 +46,14 @@ protected:
 
 TEST_F(OutputsReadOnlyTest, TheTableReadsEveryRowWithoutScrollingTheList) {
     const UI_MultiColumnTree& tree = *session->Tree();
-    const auto inView = host::TreeInspector::VisibleRange(tree);
+    const auto inView = host::TreeProbe::VisibleRange(tree);
     ASSERT_LT(inView.second, 30u) << "the rows must not all fit";
     std::string printed;
     EXPECT_EQ(
         app::TablePrinter::PrintRows(*session, 0, [&](std::string_view part) { printed += part; }),
         30u);
-    EXPECT_EQ(host::TreeInspector::VisibleRange(tree), inView);
-    EXPECT_EQ(host::TreeInspector::TopRow(tree), 0u);
+    EXPECT_EQ(host::TreeProbe::VisibleRange(tree), inView);
+    EXPECT_EQ(host::TreeProbe::TopRow(tree), 0u);
     // Each row with its severity word, read by its icon's decal, and its text.
     const char* const words[] = {"information", "warning", "error"};
     std::size_t from = 0;
@@ -66,7 +66,7 @@ TEST_F(OutputsReadOnlyTest, TheTableReadsEveryRowWithoutScrollingTheList) {
         from = end + 1;
     }
     // Rows printed aside leave the list's cells as the paint left them.
-    EXPECT_TRUE(cell_contents::Of(*host::TreeInspector::RowAt(tree, 29), 2).empty());
+    EXPECT_TRUE(cell_contents::Of(*host::TreeProbe::RowAt(tree, 29), 2).empty());
 }
 
 TEST_F(OutputsReadOnlyTest, TheBoxIsComposedOverACopyOfThePaint) {

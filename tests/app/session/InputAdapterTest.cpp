@@ -16,7 +16,7 @@
 #include "host/draw/Renderer.h"
 #include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/TextButton.h"
 #include "host/ui/TextPopup.h"
@@ -316,18 +316,18 @@ TEST_F(InputAdapterTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     EXPECT_EQ(Dump()["list"]["firstRowInView"], 0);
     // Sideways a step moves the columns, as far as they reach past the list.
     float columns = 0;
-    for (const float width : host::TreeInspector::ColumnWidths(*tree)) columns += width;
-    const float reach = columns - host::TreeInspector::Viewport(*tree).Width();
+    for (const float width : host::TreeProbe::ColumnWidths(*tree)) columns += width;
+    const float reach = columns - host::TreeProbe::Viewport(*tree).Width();
     ASSERT_GT(reach, 0);
     input->Wheel(0, 1, kShift);
-    EXPECT_FLOAT_EQ(host::TreeInspector::ScrollX(*tree),
+    EXPECT_FLOAT_EQ(host::TreeProbe::ScrollX(*tree),
                     std::min(app::InputAdapter::kWheelColumnStep, reach));
     input->Wheel(-1, 0, kPlain);
-    EXPECT_EQ(host::TreeInspector::ScrollX(*tree), 0);
+    EXPECT_EQ(host::TreeProbe::ScrollX(*tree), 0);
 
     // The vertical thumb dragged to the bottom of its track shows the last row.
     const PointT<float> origin = session->TreeOriginInFrame();
-    const auto bars = host::TreeInspector::Scrollbars(*tree);
+    const auto bars = host::TreeProbe::Scrollbars(*tree);
     ASSERT_TRUE(bars.vertical);
     const PointT<float> thumb{origin.x + (bars.verticalThumb.left + bars.verticalThumb.right) / 2,
                               origin.y + bars.verticalThumb.top + 2};
@@ -342,7 +342,7 @@ TEST_F(InputAdapterTest, WheelAndThumbsScrollAndResizingLaysThePanelOut) {
     const Json dump = Dump();
     EXPECT_EQ(dump["size"], Json::array({700, 320}));
     EXPECT_GT(dump["list"]["rect"][2].get<int>(), 600);
-    EXPECT_FALSE(host::TreeInspector::Scrollbars(*tree).horizontal);
+    EXPECT_FALSE(host::TreeProbe::Scrollbars(*tree).horizontal);
     // The whole new area is painted, the list included, not only what the first size held.
     const host::Image image = host::RenderToImage(session->LastPaint(), 700, 320);
     const Json& lastRow = dump["list"]["rows"][39]["rect"];

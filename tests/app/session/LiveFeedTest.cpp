@@ -18,12 +18,11 @@
 #include "app/session/DeliveryPacer.h"
 #include "app/session/HostSession.h"
 #include "app/session/LiveFeed.h"
-#include "host/events/SDKErrors.h"
-#include "app/session/DeliveryPacer.h"
 #include "host/events/EventBuffer.h"
+#include "host/events/SDKErrors.h"
 #include "host/messaging/UIQueue.h"
 #include "host/registry/ModuleLibrary.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "tests/support/TreeInput.h"
 
 namespace {
@@ -88,7 +87,7 @@ TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
     report();
     report();
     EXPECT_TRUE(pumpTaking(100ms));
-    EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 2u);
+    EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 2u);
 
     report();
     EXPECT_EQ(pump.UntilDue(), 300ms);
@@ -100,7 +99,7 @@ TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
     EXPECT_FALSE(pump.DeliverIfDue());
     pump.Release();
     EXPECT_TRUE(pumpTaking(10ms));
-    EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 3u);
+    EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 3u);
     EXPECT_EQ(pump.Deliveries(), 2u);
     EXPECT_EQ(pump.UntilDue(), 30ms);
 }
@@ -122,7 +121,7 @@ TEST(DeliveryPacerTest, HoldsForTheUserUntilLetGo) {
     auto clock = Clock::time_point{} + 1h;
     bool selected = false;
     app::DeliveryPacer pump([&session] { session.Settle(); }, [&] { return clock; });
-    const auto rows = [&] { return host::TreeInspector::RowCount(*session.Tree()); };
+    const auto rows = [&] { return host::TreeProbe::RowCount(*session.Tree()); };
 
     pump.NoteInput();
     ReportOne();
@@ -191,8 +190,8 @@ TEST(LiveFeedTest, FinishKeepsWhatASelectionHoldsAndDeliversWhatInputHeld) {
         EXPECT_EQ(app::HostSession::HeldEvents(), 3u);
         EXPECT_EQ(app::StateDumper::Dump(session)["heldEvents"], 3);
         live.Finish();
-        EXPECT_EQ(host::TreeInspector::RowCount(tree), select ? 2u : 5u);
-        EXPECT_EQ(host::TreeInspector::SelectedIndices(tree),
+        EXPECT_EQ(host::TreeProbe::RowCount(tree), select ? 2u : 5u);
+        EXPECT_EQ(host::TreeProbe::SelectedIndices(tree),
                   select ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
         EXPECT_EQ(app::HostSession::HeldEvents(), select ? 3u : 0u);
     }
@@ -216,7 +215,7 @@ TEST(LiveFeedTest, ClearingTheSelectionLetsHeldEventsIn) {
     ASSERT_NE(live.NextDue(), std::nullopt);
     EXPECT_LE(*live.NextDue(), app::LiveFeed::Clock::now());
     EXPECT_TRUE(live.Tick());
-    EXPECT_EQ(host::TreeInspector::RowCount(tree), 2u);
+    EXPECT_EQ(host::TreeProbe::RowCount(tree), 2u);
     EXPECT_EQ(app::HostSession::HeldEvents(), 0u);
 }
 
@@ -239,7 +238,7 @@ TEST(LiveFeedTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
         follower.Poll();
         app::LiveFeed live(session, std::nullopt, std::move(follower), errors);
         live.Tick();
-        EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 0u);
+        EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 0u);
         std::ofstream(file, std::ios::app) << "{\"type\": 2, \"text\": \"new\"}\nbad\n";
         const bool notified = live.Tick();
         if (!notified) {
@@ -247,7 +246,7 @@ TEST(LiveFeedTest, AFollowedFileIsReadOnTheTurnAfterItChanges) {
             std::this_thread::sleep_for(app::FileFollower::kPollInterval);
             EXPECT_TRUE(live.Tick());
         }
-        EXPECT_EQ(host::TreeInspector::RowCount(*session.Tree()), 1u);
+        EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 1u);
         EXPECT_EQ(errors.str().rfind("nelvara-host: " + file.string() + ":3:", 0), 0u)
             << errors.str();
         EXPECT_EQ(live.SkippedLines(), 1u);

@@ -76,7 +76,7 @@ TEST(HostTest, EnvironmentBoxesCataloguesAndTheCallLogBelongToTheirHost) {
     host::SetApplicationType(13);
     host::LoadCatalogueText("Word=outer");
     MessageBoxW(u"outer box", u"Events", kMessageBox_OK, 1);
-    const host::FontSpec font{"DejaVu Sans", 12.0f, false};
+    const host::FontChoice font{"DejaVu Sans", 12.0f, false};
     const auto outerShaper = host::TextShaper::For(font);
     std::shared_ptr<const host::TextShaper> innerShaper;
     host::CallLog::StartRecording();

@@ -46,7 +46,7 @@ TEST(ControlPicturesTest, ABoxKeepsItsTabsAndLineFeedsALineShowsThem) {
 // A NUL inside a text is drawn as its picture and the rest of the text after it, as wide as the
 // text measures; before, the text ended at the NUL.
 TEST(ControlPicturesTest, DrawnTextGoesOnPastANul) {
-    const host::FontSpec font{"DejaVu Sans", 12.0f, false};
+    const host::FontChoice font{"DejaVu Sans", 12.0f, false};
     const auto shaper = host::TextShaper::For(font);
     const std::u16string_view whole = u"nul \0 inside"sv;
     const float measured = shaper->MeasureUTF16(whole);

@@ -40,10 +40,10 @@ Placement PlaceLastGlyph(const FontInterface& font, const UString& text, float s
     const int height = static_cast<int>((font.LineHeight() + 4) * scale);
 
     Inkvane whole(nullptr, {0, 0, 1e5f, 1e5f});
-    whole.DrawText(text, {2, 2}, font.Spec(), kBlack);
+    whole.DrawText(text, {2, 2}, font.Choice(), kBlack);
     Inkvane split(nullptr, {0, 0, 1e5f, 1e5f});
-    split.DrawText(head, {2, 2}, font.Spec(), kBlack);
-    split.DrawText(tail, {2 + headWidth, 2}, font.Spec(), kBlack);
+    split.DrawText(head, {2, 2}, font.Choice(), kBlack);
+    split.DrawText(tail, {2 + headWidth, 2}, font.Choice(), kBlack);
 
     const auto a = RightmostInk(host::RenderToImage(whole, width, height, scale));
     const auto b = RightmostInk(host::RenderToImage(split, width, height, scale));
@@ -101,9 +101,9 @@ TEST(FontTest, ALoneSurrogateDrawsAsTheReplacementCharacter) {
     ASSERT_TRUE(font);
     const UString lone = {u'a', char16_t(0xD800), u'b'};
     Inkvane broken(nullptr, {0, 0, 100, 30});
-    broken.DrawText(lone, {0, 0}, font->Spec(), kBlack);
+    broken.DrawText(lone, {0, 0}, font->Choice(), kBlack);
     Inkvane replaced(nullptr, {0, 0, 100, 30});
-    replaced.DrawText(u"a\uFFFDb", {0, 0}, font->Spec(), kBlack);
+    replaced.DrawText(u"a\uFFFDb", {0, 0}, font->Choice(), kBlack);
     EXPECT_EQ(host::RenderToImage(broken, 60, 20).pixels,
               host::RenderToImage(replaced, 60, 20).pixels);
 }
@@ -116,7 +116,7 @@ TEST(FontTest, ToolkitFontsConvertToTheSuppliersFonts) {
     struct Case {
         FontID id;
         float scale;
-        host::FontSpec spec;
+        host::FontChoice choice;
     };
     const Case cases[] = {
         {kFont_Normal, 0.0f, {"DejaVu Sans", 12.0f, false}},
@@ -127,9 +127,9 @@ TEST(FontTest, ToolkitFontsConvertToTheSuppliersFonts) {
         const auto font =
             Font::GetFont(c.id).CreateDrawFont(host::DrawSupplier::Default(), c.scale);
         ASSERT_TRUE(font);
-        EXPECT_EQ(font->Spec(), c.spec);
-        EXPECT_GT(font->LineHeight(), c.spec.size);
-        EXPECT_LT(font->LineHeight(), 2 * c.spec.size);
+        EXPECT_EQ(font->Choice(), c.choice);
+        EXPECT_GT(font->LineHeight(), c.choice.size);
+        EXPECT_LT(font->LineHeight(), 2 * c.choice.size);
     }
     const UString text = u"Clear All";
     EXPECT_GT(Font::GetFont(kFont_Bold).CreateDrawFont(nullptr, 0)->MeasureText(text),
@@ -150,7 +150,7 @@ TEST(FontTest, SupplierGivesNoFontForAnEmptyNameOrSize) {
     EXPECT_FALSE(supplier->MakeFont(u"DejaVu Sans", kFontStyleNormal, -3));
     const auto bold = supplier->MakeFont(u"DejaVu Sans", kFontStyleBold, 10);
     ASSERT_TRUE(bold);
-    EXPECT_EQ(bold->Spec(), (host::FontSpec{"DejaVu Sans", 10.0f, true}));
+    EXPECT_EQ(bold->Choice(), (host::FontChoice{"DejaVu Sans", 10.0f, true}));
 }
 
 TEST(FontTest, MeasuringTheLabelRecordsEachHostCall) {
@@ -172,8 +172,8 @@ TEST(FontTest, MeasuringTheLabelRecordsEachHostCall) {
 // One UI font and one theme: what the toolkit's fonts, the supplier's first font name, a
 // default text and the header row draw with all agree.
 TEST(FontTest, TheUIFontAndTheThemeAreTheSameEverywhere) {
-    const host::FontSpec plain;
-    EXPECT_EQ(Font::GetFont(kFont_Normal).Spec(), plain);
+    const host::FontChoice plain;
+    EXPECT_EQ(Font::GetFont(kFont_Normal).Choice(), plain);
     EXPECT_EQ(host::ToUTF8(GetFontName(0)), plain.family);
     EXPECT_EQ(UI_StaticText::DefaultFont(), plain);
     EXPECT_EQ(UI_StaticText::DefaultTextColor(), host::ThemeColor(kColor_Text));

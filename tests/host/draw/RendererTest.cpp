@@ -32,7 +32,7 @@ TEST(RendererTest, DrawsBackgroundIconAndTextWhereTheyWereRecorded) {
     context.Push(4, 4, {0, 0, 120, 40});
     dc.DrawImage(Bitmap::GetBitmap(kEventsInfoNormalDecal, nullptr), {0, 0}, 1.0f);
     context.Pop();
-    const host::FontSpec font = Font::GetFont(kFont_Normal).Spec();
+    const host::FontChoice font = Font::GetFont(kFont_Normal).Choice();
     context.DrawText(u"Events", {30, 10}, font, {0, 0, 0});
 
     const host::Image image = host::RenderToImage(context, 120, 40);
@@ -143,7 +143,7 @@ TEST(RendererTest, AHugeTextDrawsItsStartExactly) {
         u"Render failed, layer 3: codec \u00e9t\u00e9 \u65e5\u672c cache; ";
     while (huge.size() < (std::size_t{1} << 20)) huge += words;
     const std::u16string cut = huge.substr(0, 200);
-    const host::FontSpec font = Font::GetFont(kFont_Normal).Spec();
+    const host::FontChoice font = Font::GetFont(kFont_Normal).Choice();
     const auto render = [&](const std::u16string& text) {
         Inkvane context(nullptr, {0, 0, 1400, 24});
         context.DrawText(UString(text.begin(), text.end()), {2, 4}, font, {0, 0, 0});

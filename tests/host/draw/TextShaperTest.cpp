@@ -127,7 +127,7 @@ TEST(TextShaperTest, SimpleTextsDrawFromGlyphsWithTheLayoutsPixels) {
 #ifdef _WIN32
     GTEST_SKIP() << "drawing from cached glyphs is cairo's; GDI draws every text one way";
 #endif
-    const host::FontSpec fonts[] = {{"DejaVu Sans", 12.0f, false}, {"DejaVu Sans", 12.0f, true}};
+    const host::FontChoice fonts[] = {{"DejaVu Sans", 12.0f, false}, {"DejaVu Sans", 12.0f, true}};
     const UString ellipsized = host::TextShaper::For(fonts[0])->Ellipsize(
         u"Render failed: the codec for layer 3 could not open the cache (timeout after 30 s)",
         150.0f);
@@ -161,7 +161,7 @@ TEST(TextShaperTest, SimpleTextsDrawFromGlyphsWithTheLayoutsPixels) {
     // Each scale after another, and back, so that a shaper's glyphs for one scale never stand
     // in for another's.
     for (const float scale : {1.0f, 2.0f, 1.5f, 1.0f}) {
-        for (const host::FontSpec& font : fonts) {
+        for (const host::FontChoice& font : fonts) {
             const auto shaper = host::TextShaper::For(font);
             for (const PointT<float> origin : origins) {
                 for (const Case& c : cases) {

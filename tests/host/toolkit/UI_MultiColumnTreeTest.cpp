@@ -14,14 +14,14 @@
 #include "host/draw/Bitmap.h"
 #include "host/draw/DC.h"
 #include "host/draw/Inkvane.h"
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "tests/support/TreeInput.h"
 
 namespace {
 
-using host::TreeInspector;
+using host::TreeProbe;
 using RowPtr = UI_MultiColumnTree::RowPtr;
 
 constexpr float kRowHeight = 18;
@@ -51,7 +51,7 @@ protected:
         tree->SetRowVisibilityChangedCallback(
             boost::make_shared<UI_MultiColumnTree::RowVisibilityChangedCallback>(
                 [this](const RowPtr& row) {
-                    reported.push_back(TreeInspector::RowIndex(*row));
+                    reported.push_back(TreeProbe::RowIndex(*row));
                     if (!tree->IsRowVisible(row) || !row->GetCellView(0)) reportedOutOfView = true;
                     if (onVisible) onVisible(row);
                 }));
@@ -59,7 +59,7 @@ protected:
             boost::make_shared<UI_MultiColumnTree::RowsSelectionChangedCallback>(
                 [this](const UI_MultiColumnTree::RowList& rows) {
                     std::vector<long> indices;
-                    for (const auto& row : rows) indices.push_back(TreeInspector::RowIndex(*row));
+                    for (const auto& row : rows) indices.push_back(TreeProbe::RowIndex(*row));
                     selections.push_back(Join(indices));
                 }));
     }
@@ -79,7 +79,7 @@ protected:
 
     std::string Selected() const {
         std::vector<long> indices;
-        for (const auto i : TreeInspector::SelectedIndices(*tree))
+        for (const auto i : TreeProbe::SelectedIndices(*tree))
             indices.push_back(static_cast<long>(i));
         return Join(indices);
     }
@@ -133,7 +133,7 @@ TEST_F(UI_MultiColumnTreeTest, APartlyShownRowIsInView) {
     EXPECT_EQ(Reported(), "0 1 2");
     // Scrolling to the end shows the last row in full.
     tree_input::ScrollBy(*tree, 100);
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 8u);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 8u);
 }
 
 TEST_F(UI_MultiColumnTreeTest, RowReturningToViewGetsFreshEmptyCells) {
@@ -171,8 +171,8 @@ TEST_F(UI_MultiColumnTreeTest, ScrollingIsClamped) {
         tree_input::ScrollToRow(*tree, 0);
         tree_input::ScrollBy(*tree, c.scrollBy);
         if (c.toRow != none) tree_input::ScrollToRow(*tree, c.toRow);
-        EXPECT_EQ(TreeInspector::TopRow(*tree), c.top);
-        const auto [first, last] = TreeInspector::VisibleRange(*tree);
+        EXPECT_EQ(TreeProbe::TopRow(*tree), c.top);
+        const auto [first, last] = TreeProbe::VisibleRange(*tree);
         EXPECT_EQ(first, c.top);
         EXPECT_EQ(last, std::min(c.rowCount, c.top + kRowsInView));
     }
@@ -217,7 +217,7 @@ TEST_F(UI_MultiColumnTreeTest, SelectionFollowsClicksAndModifiers) {
         UI_MultiColumnTree::RowList list;
         tree->GetSelectedRows(list);
         std::vector<long> indices;
-        for (const auto& row : list) indices.push_back(TreeInspector::RowIndex(*row));
+        for (const auto& row : list) indices.push_back(TreeProbe::RowIndex(*row));
         EXPECT_EQ(Join(indices), c.selected);
     }
 }
@@ -235,10 +235,9 @@ TEST_F(UI_MultiColumnTreeTest, SingleSelectionTreeIgnoresModifiers) {
 struct DoubleClickReceiver {
     void OnRowDoubleClicked(const RowPtr& row, const PointT<float>& point,
                             Flags<unsigned char> modifiers) {
-        text = std::to_string(TreeInspector::RowIndex(*row)) + " at " +
-               std::to_string(int(point.x)) + "," + std::to_string(int(point.y)) + " mods " +
-               std::to_string(modifiers.Bits()) + " selected " +
-               (TreeInspector::IsSelected(*row) ? "yes" : "no");
+        text = std::to_string(TreeProbe::RowIndex(*row)) + " at " + std::to_string(int(point.x)) +
+               "," + std::to_string(int(point.y)) + " mods " + std::to_string(modifiers.Bits()) +
+               " selected " + (TreeProbe::IsSelected(*row) ? "yes" : "no");
     }
     std::string text;
 };
@@ -271,8 +270,8 @@ TEST_F(UI_MultiColumnTreeTest, RemoveAllRowsLetsRowsGoAndClearsSelectionQuietly)
 
     tree->RemoveAllRows(false);
     EXPECT_TRUE(selections.empty());
-    EXPECT_EQ(TreeInspector::RowCount(*tree), 0u);
-    EXPECT_EQ(TreeInspector::RowIndex(*rows[4]), -1);
+    EXPECT_EQ(TreeProbe::RowCount(*tree), 0u);
+    EXPECT_EQ(TreeProbe::RowIndex(*rows[4]), -1);
     EXPECT_FALSE(tree->IsRowVisible(rows[4]));
     EXPECT_EQ(rows[4]->GetCellView(0), nullptr);
     UI_MultiColumnTree::RowList list;
@@ -295,16 +294,16 @@ TEST_F(UI_MultiColumnTreeTest, OwnerMayRemoveRowsWhileRowsAreReported) {
     onVisible = [this](const RowPtr&) { tree->RemoveAllRows(false); };
     tree->UI_Layout();
     EXPECT_EQ(Reported(), "0");
-    EXPECT_EQ(TreeInspector::VisibleRange(*tree), (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(TreeProbe::VisibleRange(*tree), (std::pair<std::size_t, std::size_t>{0, 0}));
 }
 
 TEST_F(UI_MultiColumnTreeTest, HeaderKeepsColumnsWithDefaultsAndNames) {
     EXPECT_EQ(tree->GetHeaderRow(), header);
-    EXPECT_EQ(TreeInspector::ColumnWidths(*tree), (std::vector<float>{40, 100, 100}));
+    EXPECT_EQ(TreeProbe::ColumnWidths(*tree), (std::vector<float>{40, 100, 100}));
     EXPECT_EQ(header->GetColumnAt(3), nullptr);
     EXPECT_EQ(header->GetColumnAt(-1), nullptr);
     header->SetColumnName(header->GetColumnAt(1), host::FromUTF8("Time"));
-    EXPECT_EQ(TreeInspector::ColumnNames(*tree), (std::vector<std::string>{"", "Time", ""}));
+    EXPECT_EQ(TreeProbe::ColumnNames(*tree), (std::vector<std::string>{"", "Time", ""}));
     EXPECT_EQ(header->GetDesiredHeight(), kHeaderHeight);
 
     boost::intrusive_ptr<UI_MultiColumnTree> other(new UI_MultiColumnTree(1, kRowHeight));
@@ -319,7 +318,7 @@ TEST_F(UI_MultiColumnTreeTest, TreeOutlivedByItsRowsAndHeader) {
     tree->UI_Layout();
     const auto cell = rows[0]->GetCellView(0);
     tree.reset();
-    EXPECT_EQ(TreeInspector::RowIndex(*rows[0]), -1);
+    EXPECT_EQ(TreeProbe::RowIndex(*rows[0]), -1);
     EXPECT_EQ(rows[0]->GetCellView(0), nullptr);
     EXPECT_EQ(cell->GetParentNode(), nullptr);
     EXPECT_EQ(header->GetParentNode(), nullptr);
@@ -349,7 +348,7 @@ TEST_F(UI_MultiColumnTreeTest, CellsAreColumnWideAndFollowWidthChanges) {
     EXPECT_EQ(filling->UI_GetLocalRectF(true), (RectF{0, 0, 150, kRowHeight}));
     EXPECT_EQ(partial->UI_GetLocalRectF(true), (RectF{0, 0, 30, kRowHeight}));
     EXPECT_EQ(rows[1]->GetCellView(2)->UI_GetLocalRectF(true).left, 210);
-    EXPECT_EQ(TreeInspector::ColumnWidths(*tree), (std::vector<float>{60, 150, 100}));
+    EXPECT_EQ(TreeProbe::ColumnWidths(*tree), (std::vector<float>{60, 150, 100}));
 }
 
 // An icon of the module's own kind: a node that draws a decal.
@@ -381,7 +380,7 @@ TEST_F(UI_MultiColumnTreeTest, APaintRecordsWhatEachRowInViewShows) {
     tree->UI_SetLocalRectF({0, 0, kTreeWidth, kHeaderHeight + kRowHeight * 2});
     onVisible = [](const RowPtr& row) {
         boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
-        text->SetValue(host::FromUTF8("row " + std::to_string(TreeInspector::RowIndex(*row))));
+        text->SetValue(host::FromUTF8("row " + std::to_string(TreeProbe::RowIndex(*row))));
         text->UI_Show(true);
         row->GetCellView(2)->ChildPushBack(text);
         boost::intrusive_ptr<DecalNode> icon(new DecalNode());
@@ -404,8 +403,8 @@ TEST_F(UI_MultiColumnTreeTest, APaintRecordsWhatEachRowInViewShows) {
     // A row out of view is shown aside: filled, read and let go, the tree not scrolled.
     EXPECT_EQ(Described(tree->ShowRow(4, nullptr)),
               "4:icon kEventsWarningNormalDecal+node||text row 4");
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 0u);
-    EXPECT_EQ(TreeInspector::RowAt(*tree, 4)->GetCellView(0), nullptr);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
+    EXPECT_EQ(TreeProbe::RowAt(*tree, 4)->GetCellView(0), nullptr);
     EXPECT_EQ(Described(tree->ShowRow(1, nullptr)), shown[1]);
     EXPECT_EQ(Described(tree->ShowRow(9, nullptr)), "9:");
 }
@@ -421,7 +420,7 @@ TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {
         boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
         const auto cell = row->GetCellView(2);
         text->UI_SetLocalRectF(cell->UI_GetLocalRectF(false));
-        text->SetValue(host::FromUTF8("row " + std::to_string(TreeInspector::RowIndex(*row))));
+        text->SetValue(host::FromUTF8("row " + std::to_string(TreeProbe::RowIndex(*row))));
         text->UI_Show(true);
         cell->ChildPushBack(text);
     };
@@ -514,7 +513,7 @@ TEST_F(UI_MultiColumnTreeTest, RowKeptPastRemovalKeepsItsStorageUntilReleased) {
     Append(3);
     rows.clear();
     tree->RemoveAllRows(false);
-    EXPECT_EQ(TreeInspector::RowIndex(*kept), -1);
+    EXPECT_EQ(TreeProbe::RowIndex(*kept), -1);
     EXPECT_EQ(kept->GetCellView(0), nullptr);
     const auto held = host::AllocatorControl::Stats();
     kept.reset();
@@ -533,13 +532,13 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
 
     std::size_t misplaced = 0;
     for (std::size_t i = 0; i < kRows; ++i) {
-        const RowPtr row = TreeInspector::RowAt(*tree, i);
-        if (row != rows[i] || TreeInspector::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
+        const RowPtr row = TreeProbe::RowAt(*tree, i);
+        if (row != rows[i] || TreeProbe::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
     }
     EXPECT_EQ(misplaced, 0u);
-    EXPECT_EQ(TreeInspector::RowAt(*tree, kRows), nullptr);
+    EXPECT_EQ(TreeProbe::RowAt(*tree, kRows), nullptr);
     for (const RowPtr& row : kept) {
-        EXPECT_EQ(TreeInspector::RowIndex(*row), -1);
+        EXPECT_EQ(TreeProbe::RowIndex(*row), -1);
         EXPECT_FALSE(tree->IsRowVisible(row));
     }
 
@@ -549,10 +548,10 @@ TEST_F(UI_MultiColumnTreeTest, RowsAreFoundByIndexAcrossReusedBlocks) {
     UI_MultiColumnTree::RowList selectedRows;
     tree->GetSelectedRows(selectedRows);
     ASSERT_EQ(selectedRows.size(), 2981u);
-    EXPECT_EQ(TreeInspector::RowIndex(*selectedRows.front()), 10);
-    EXPECT_EQ(TreeInspector::RowIndex(*selectedRows.back()), 2990);
-    EXPECT_TRUE(TreeInspector::IsSelected(*rows[1500]));
-    EXPECT_FALSE(TreeInspector::IsSelected(*rows[2991]));
+    EXPECT_EQ(TreeProbe::RowIndex(*selectedRows.front()), 10);
+    EXPECT_EQ(TreeProbe::RowIndex(*selectedRows.back()), 2990);
+    EXPECT_TRUE(TreeProbe::IsSelected(*rows[1500]));
+    EXPECT_FALSE(TreeProbe::IsSelected(*rows[2991]));
     tree_input::ScrollToRow(*tree, kRows - kRowsInView);
     EXPECT_EQ(Reported(), "2995 2996 2997 2998 2999");
     EXPECT_TRUE(tree->IsRowVisible(rows[2999]));
@@ -590,11 +589,11 @@ TEST_F(UI_MultiColumnTreeTest, SpareRowBlocksGoWhenTheHostAsksForThem) {
     Append(2000);
     std::size_t misplaced = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowPtr row = TreeInspector::RowAt(*tree, i);
-        if (row != rows[i] || TreeInspector::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
+        const RowPtr row = TreeProbe::RowAt(*tree, i);
+        if (row != rows[i] || TreeProbe::RowIndex(*row) != static_cast<long>(i)) ++misplaced;
     }
     EXPECT_EQ(misplaced, 0u);
-    EXPECT_EQ(TreeInspector::RowAt(*tree, rows.size()), nullptr);
+    EXPECT_EQ(TreeProbe::RowAt(*tree, rows.size()), nullptr);
 }
 
 // A failed allocation while the rows grow into a new block leaves the rows as they were.
@@ -608,11 +607,11 @@ TEST_F(UI_MultiColumnTreeTest, ARowThatCannotBePlacedChangesNothing) {
         EXPECT_THROW(tree->CreateAndAppendRow(nullptr, false, true), std::bad_alloc);
         host::AllocatorControl::ClearFailure();
         EXPECT_EQ(host::AllocatorControl::FailuresInjected(), injected + 1);
-        EXPECT_EQ(TreeInspector::RowCount(*tree), 64u);
+        EXPECT_EQ(TreeProbe::RowCount(*tree), 64u);
     }
     Append(1);
-    EXPECT_EQ(TreeInspector::RowIndex(*rows.back()), 64);
-    EXPECT_EQ(TreeInspector::RowAt(*tree, 63), rows[63]);
+    EXPECT_EQ(TreeProbe::RowIndex(*rows.back()), 64);
+    EXPECT_EQ(TreeProbe::RowAt(*tree, 63), rows[63]);
 }
 
 TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {
@@ -629,7 +628,7 @@ TEST_F(UI_MultiColumnTreeTest, AppendingIsRecordedAndCanFail) {
     host::CallLog::FailCall(1);
     EXPECT_THROW(tree->CreateAndAppendRow(nullptr, false, true), host::HostError);
     host::CallLog::ClearFailure();
-    EXPECT_EQ(TreeInspector::RowCount(*tree), 2u);
+    EXPECT_EQ(TreeProbe::RowCount(*tree), 2u);
     EXPECT_THROW(tree->CreateAndAppendRow(rows[0], false, true), host::HostError);
 }
 
@@ -655,10 +654,10 @@ TEST_F(UI_MultiColumnTreeTest, ScrollbarsAppearWhenRowsOrColumnsDoNotFit) {
         tree->UI_SetLocalRectF({0, 0, c.width, kHeaderHeight + kRowHeight * kRowsInView});
         Append(c.rowCount);
         tree->UI_Layout();
-        const auto bars = TreeInspector::Scrollbars(*tree);
+        const auto bars = TreeProbe::Scrollbars(*tree);
         EXPECT_EQ(bars.vertical, c.vertical);
         EXPECT_EQ(bars.horizontal, c.horizontal);
-        const RectF view = TreeInspector::Viewport(*tree);
+        const RectF view = TreeProbe::Viewport(*tree);
         EXPECT_EQ(view.right, c.width - (c.vertical ? kBar : 0));
         EXPECT_EQ(static_cast<std::size_t>(view.Height() / kRowHeight), c.fullRows);
     }
@@ -668,30 +667,30 @@ TEST_F(UI_MultiColumnTreeTest, ThumbsFollowAndDriveTheScrollPosition) {
     tree->UI_SetLocalRectF({0, 0, 200, kHeaderHeight + kRowHeight * kRowsInView});
     Append(40);
     tree->UI_Layout();
-    auto bars = TreeInspector::Scrollbars(*tree);
+    auto bars = TreeProbe::Scrollbars(*tree);
     ASSERT_TRUE(bars.vertical && bars.horizontal);
     EXPECT_EQ(bars.verticalThumb.top, bars.verticalTrack.top);
     const float verticalRoom = bars.verticalTrack.Height() - bars.verticalThumb.Height();
 
     // Dragged to the end of its track, the thumb shows the last rows; halfway, the middle.
     tree_input::DragThumbTo(*tree, true, bars.verticalTrack.bottom);
-    const std::size_t maxTop = TreeInspector::TopRow(*tree);
+    const std::size_t maxTop = TreeProbe::TopRow(*tree);
     EXPECT_EQ(maxTop, 40u - 4u);  // four whole rows fit above the horizontal bar
-    bars = TreeInspector::Scrollbars(*tree);
+    bars = TreeProbe::Scrollbars(*tree);
     EXPECT_FLOAT_EQ(bars.verticalThumb.bottom, bars.verticalTrack.bottom);
     tree_input::DragThumbTo(*tree, true, bars.verticalTrack.top + verticalRoom / 2);
-    EXPECT_NEAR(static_cast<double>(TreeInspector::TopRow(*tree)), maxTop / 2.0, 0.5);
+    EXPECT_NEAR(static_cast<double>(TreeProbe::TopRow(*tree)), maxTop / 2.0, 0.5);
 
     // Sideways the columns scroll under the header and the rows, up to their right end.
     const float columnsWidth = 240;
-    const float viewWidth = TreeInspector::Viewport(*tree).Width();
+    const float viewWidth = TreeProbe::Viewport(*tree).Width();
     tree_input::DragThumbTo(*tree, false, bars.horizontalTrack.right);
-    EXPECT_FLOAT_EQ(TreeInspector::ScrollX(*tree), columnsWidth - viewWidth);
+    EXPECT_FLOAT_EQ(TreeProbe::ScrollX(*tree), columnsWidth - viewWidth);
     tree_input::ScrollXBy(*tree, -1000);
-    EXPECT_EQ(TreeInspector::ScrollX(*tree), 0);
+    EXPECT_EQ(TreeProbe::ScrollX(*tree), 0);
     tree_input::ScrollXBy(*tree, 25);
     tree->UI_Layout();
-    const auto [first, last] = TreeInspector::VisibleRange(*tree);
+    const auto [first, last] = TreeProbe::VisibleRange(*tree);
     ASSERT_LT(first, last);
     EXPECT_EQ(rows[first]->GetCellView(1)->UI_GetLocalRectF(true).left,
               UI_MultiColumnTree::kFirstColumnWidth - 25);
@@ -711,16 +710,15 @@ TEST_F(UI_MultiColumnTreeTest, PointsFindRowsOnlyInTheRowsViewport) {
         {{kTreeWidth - 3, kHeaderHeight + 1}, -1},                // the vertical bar
         {{5, kHeaderHeight + kRowHeight * kRowsInView + 5}, -1},  // below the tree
     };
-    for (const Case& c : cases) EXPECT_EQ(TreeInspector::RowAtPoint(*tree, c.point), c.row);
-    EXPECT_EQ(
-        TreeInspector::RowRect(*tree, 3),
-        (RectF{0, kHeaderHeight + kRowHeight, kTreeWidth - 12, kHeaderHeight + 2 * kRowHeight}));
+    for (const Case& c : cases) EXPECT_EQ(TreeProbe::RowAtPoint(*tree, c.point), c.row);
+    EXPECT_EQ(TreeProbe::RowRect(*tree, 3), (RectF{0, kHeaderHeight + kRowHeight, kTreeWidth - 12,
+                                                   kHeaderHeight + 2 * kRowHeight}));
 
     // Below the last row there is room when the rows do not fill the view.
     tree->RemoveAllRows(false);
     Append(2);
     tree->UI_Layout();
-    EXPECT_EQ(TreeInspector::RowAtPoint(*tree, {5, kHeaderHeight + kRowHeight * 3}), 2);
+    EXPECT_EQ(TreeProbe::RowAtPoint(*tree, {5, kHeaderHeight + kRowHeight * 3}), 2);
 }
 
 // A rebuild keeps the scroll position; a view showing the last row keeps showing the last row,
@@ -731,7 +729,7 @@ TEST_F(UI_MultiColumnTreeTest, RebuildsKeepThePositionAndFollowTheEnd) {
         tree->RemoveAllRows(false);
         Append(count);
         tree->UI_Layout();
-        return TreeInspector::TopRow(*tree);
+        return TreeProbe::TopRow(*tree);
     };
     Append(20);
     tree_input::ScrollToRow(*tree, 7);
@@ -774,7 +772,7 @@ TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
     for (const Step& step : steps) {
         tree_input::MoveCursor(*tree, step.move, step.extend);
         EXPECT_EQ(Selected(), step.selected);
-        EXPECT_EQ(TreeInspector::TopRow(*tree), step.top) << Selected();
+        EXPECT_EQ(TreeProbe::TopRow(*tree), step.top) << Selected();
     }
 
     // Enter is a double click on the current row while it is selected.
@@ -782,7 +780,7 @@ TEST_F(UI_MultiColumnTreeTest, KeysMoveTheSelectionAndKeepItInView) {
     tree->SetRowDoubleClickedCallback(
         boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
             [&](const RowPtr& row, const PointT<float>&, Flags<unsigned char>, unsigned long) {
-                doubleClicked = static_cast<int>(TreeInspector::RowIndex(*row));
+                doubleClicked = static_cast<int>(TreeProbe::RowIndex(*row));
             }));
     tree_input::Activate(*tree);
     EXPECT_EQ(doubleClicked, 0);
@@ -852,7 +850,7 @@ TEST_F(UI_MultiColumnTreeTest, PressesAtPlacesSelectOpenAndPage) {
         boost::make_shared<UI_MultiColumnTree::RowDoubleClickedCallback>(
             [&](const RowPtr& row, const PointT<float>& point, Flags<unsigned char>,
                 unsigned long) {
-                opened = TreeInspector::RowIndex(*row);
+                opened = TreeProbe::RowIndex(*row);
                 openedAt = point;
             }));
     tree->UI_Pointer(PointerEvent::Press(rowPoint(4), kPlain, 2));
@@ -861,22 +859,22 @@ TEST_F(UI_MultiColumnTreeTest, PressesAtPlacesSelectOpenAndPage) {
     EXPECT_EQ(Selected(), "4");
 
     // The track pages towards the press; the thumb is held until the release.
-    const auto bars = TreeInspector::Scrollbars(*tree);
+    const auto bars = TreeProbe::Scrollbars(*tree);
     ASSERT_TRUE(bars.vertical);
     const float barX = (bars.verticalTrack.left + bars.verticalTrack.right) / 2;
     tree->UI_Pointer(PointerEvent::Press({barX, bars.verticalTrack.bottom - 1}, kPlain));
-    EXPECT_EQ(TreeInspector::TopRow(*tree), kRowsInView);
-    const PointT<float> thumb{barX, TreeInspector::Scrollbars(*tree).verticalThumb.top + 1};
+    EXPECT_EQ(TreeProbe::TopRow(*tree), kRowsInView);
+    const PointT<float> thumb{barX, TreeProbe::Scrollbars(*tree).verticalThumb.top + 1};
     EXPECT_EQ(tree->UI_Pointer(PointerEvent::Press(thumb, kPlain)), InputResult::Grab);
     EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom + 50})),
               InputResult::Taken);
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 20 - kRowsInView);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 20 - kRowsInView);
     EXPECT_EQ(tree->UI_Pointer(PointerEvent::Release({barX, bars.verticalTrack.top})),
               InputResult::Taken);
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 0u);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
     EXPECT_EQ(tree->UI_Pointer(PointerEvent::Motion({barX, bars.verticalTrack.bottom})),
               InputResult::Ignored);
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 0u);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
 }
 
 TEST_F(UI_MultiColumnTreeTest, WheelStepsScrollRowsAndColumnsAndEscapeClearsTheSelection) {
@@ -885,17 +883,17 @@ TEST_F(UI_MultiColumnTreeTest, WheelStepsScrollRowsAndColumnsAndEscapeClearsTheS
     Append(40);
     tree->UI_Layout();
     tree->UI_Wheel(WheelEvent::Steps(0, 2, kPlain));
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 2 * WheelEvent::kRowsPerStep);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 2 * WheelEvent::kRowsPerStep);
     tree->UI_Wheel(WheelEvent::Steps(0, -5, kPlain));
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 0u);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
     // With shift a vertical step goes sideways.
     tree->UI_Wheel(WheelEvent::Steps(0, 1, kShift));
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 0u);
-    EXPECT_FLOAT_EQ(TreeInspector::ScrollX(*tree), WheelEvent::kUnitsPerStep);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
+    EXPECT_FLOAT_EQ(TreeProbe::ScrollX(*tree), WheelEvent::kUnitsPerStep);
     tree->UI_Wheel(WheelEvent::Steps(-1, 0, kPlain));
-    EXPECT_EQ(TreeInspector::ScrollX(*tree), 0);
+    EXPECT_EQ(TreeProbe::ScrollX(*tree), 0);
     tree->UI_Wheel(WheelEvent::ByRows(7));
-    EXPECT_EQ(TreeInspector::TopRow(*tree), 7u);
+    EXPECT_EQ(TreeProbe::TopRow(*tree), 7u);
 
     const auto escape = [this] {
         return tree->UI_Key(host::KeyEvent{host::InputKey::Escape, kPlain});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/toolkit/TreeInspector.h"
+#include "host/toolkit/TreeProbe.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/TabView.h"
@@ -82,7 +82,7 @@ protected:
     }
     std::string Selected() const {
         std::string text;
-        for (const auto i : host::TreeInspector::SelectedIndices(*tree))
+        for (const auto i : host::TreeProbe::SelectedIndices(*tree))
             text += (text.empty() ? "" : " ") + std::to_string(i);
         return text;
     }
@@ -169,7 +169,7 @@ TEST_F(FrameInputTest, AnOpenListTakesThePressesAndABoxOnScreenTakesEverything) 
     Press({240, 20});
     ASSERT_TRUE(popup.IsMenuOpen());
     EXPECT_FALSE(frame.Dispatch(WheelEvent::Steps(0, 1, kPlain)));
-    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 0u);
+    EXPECT_EQ(host::TreeProbe::TopRow(*tree), 0u);
     // A press outside the open list only closes it.
     Press(Row(3));
     EXPECT_FALSE(popup.IsMenuOpen());
@@ -196,7 +196,7 @@ TEST_F(FrameInputTest, AnOpenListTakesThePressesAndABoxOnScreenTakesEverything) 
     EXPECT_EQ(taken, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(Selected(), "");
     EXPECT_TRUE(frame.Dispatch(WheelEvent::Steps(0, 1, kPlain)));
-    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 3u);
+    EXPECT_EQ(host::TreeProbe::TopRow(*tree), 3u);
 }
 
 TEST_F(FrameInputTest, TheListsAutomationAndCommandClicksNeedNoPlace) {
@@ -204,10 +204,10 @@ TEST_F(FrameInputTest, TheListsAutomationAndCommandClicksNeedNoPlace) {
     // A row out of view is selected where it is: no scrolling, no focus.
     tree->SelectRow(25);
     EXPECT_EQ(Selected(), "25");
-    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 0u);
+    EXPECT_EQ(host::TreeProbe::TopRow(*tree), 0u);
     EXPECT_EQ(Focused(), "clear");
     EXPECT_TRUE(frame.Dispatch(WheelEvent::ByRows(4)));
-    EXPECT_EQ(host::TreeInspector::TopRow(*tree), 4u);
+    EXPECT_EQ(host::TreeProbe::TopRow(*tree), 4u);
 
     using Click = ViewBase::CommandClick;
     EXPECT_EQ(frame.ClickCommand(15001), Click::Done);

@@ -12,7 +12,7 @@ namespace host {
 
 // What the host program's dump and the tests read back from a multi-column tree; the tree's
 // input goes through its own hooks. None of it is recorded as a module call.
-class HOST_API TreeInspector {
+class HOST_API TreeProbe {
 public:
     static float ScrollX(const UI_MultiColumnTree& tree) noexcept;
     static UI_MultiColumnTree::Scrollbars Scrollbars(const UI_MultiColumnTree& tree) noexcept;

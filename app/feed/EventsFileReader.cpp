@@ -16,6 +16,7 @@
 #include "app/feed/EventLineParser.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
+#include "app/feed/UsableCores.h"
 #include "host/events/EventBatch.h"
 
 namespace app {
@@ -125,8 +126,8 @@ private:
     QuickEventLineParser quick;
 };
 
-// One thread a core, up to eight; NELVARA_READER_THREADS (1 to 64) sets another number, so that
-// what depends on it can be tried on any machine.
+// One thread a core the process may use, up to eight; NELVARA_READER_THREADS (1 to 64) sets another
+// number, so that what depends on it can be tried on any machine.
 unsigned ReaderThreads() {
     constexpr unsigned kMostCores = 8;
     constexpr unsigned kMostAsked = 64;
@@ -135,7 +136,7 @@ unsigned ReaderThreads() {
         const unsigned long n = std::strtoul(asked, &end, 10);
         if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
     }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostCores);
+    return std::clamp(UsableCores::Count(), 1u, kMostCores);
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <thread>
 #include <vector>
 
 #include "app/feed/UsableCores.h"
+
+// A thread's affinity is set here through the POSIX calls alone.
+#ifndef _WIN32
+#include <sched.h>
 
 namespace {
 
@@ -45,3 +48,4 @@ TEST_F(UsableCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
 }
 
 }  // namespace
+#endif

@@ -14,8 +14,8 @@
 
 #include "app/cli/PanelCommands.h"
 #include "host/draw/Bitmap.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/Renderer.h"
+#include "host/draw/Theme.h"
 #include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "tests/support/ChildProcess.h"

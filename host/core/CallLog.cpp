@@ -106,6 +106,14 @@ void CallLog::Count(const char* name) {
     if (CallRecorder* recorder = Recorder()) recorder->Count(name);
 }
 
+bool CallLog::CountUnlessRecording(const char* name) {
+    CallRecorder* recorder = Recorder();
+    if (!recorder) return true;
+    if (recorder->recording()) return false;
+    recorder->Count(name);
+    return true;
+}
+
 std::vector<HostCall> CallRecorder::Calls() const {
     std::lock_guard lock(logMutex);
     return calls;

@@ -58,6 +58,9 @@ public:
     static bool SkipsRecord() noexcept { return !Recording(); }
     // Internal: the counting and planned failure of a failable call.
     static void Count(const char* name);
+    // Internal: Count when the call need not be recorded, in one look at the host, and true
+    // then; false when it is to be recorded (Note counts it). The width pass makes one a text.
+    static bool CountUnlessRecording(const char* name);
 
 private:
     static bool Recording() noexcept;
@@ -68,11 +71,11 @@ private:
 // A failable call raises HostError here, before it has any effect, when a failure is planned.
 template <class ArgsFn>
 void RecordCall(const char* name, ArgsFn&& args) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name);
+    if (CallLog::CountUnlessRecording(name)) return;
     CallLog::Note(name, true, std::function<CallArgs()>(std::forward<ArgsFn>(args)));
 }
 inline void RecordCall(const char* name) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name);
+    if (CallLog::CountUnlessRecording(name)) return;
     CallLog::Note(name, true, nullptr);
 }
 // For the calls a module makes from its destructors and tear-down, which must not raise.

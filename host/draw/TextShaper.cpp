@@ -1,5 +1,6 @@
 #include "host/draw/TextShaper.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -35,7 +36,10 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     // Surrogates stay out of the table, so that the fast loops never take one for a character.
     if (codePoint < kTableSize && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
         std::int32_t& units = tableUnits[codePoint];
-        if (units < 0) units = MeasureUnits(codePoint);
+        if (units < 0) {
+            units = MeasureUnits(codePoint);
+            widestUnits = std::max(widestUnits, units);
+        }
         return units;
     }
     if (auto it = otherUnits.find(codePoint); it != otherUnits.end()) return it->second;
@@ -82,12 +86,25 @@ float TextShaper::MeasureUTF16(std::u16string_view whole) const {
     // The common case: every character one the table has measured. The whole text is added up
     // in one plain pass; an unmeasured character's -1, or a surrogate's, shows in the or of
     // every entry taken, and only then is the text added up again with the care it needs.
-    std::int64_t units = 0;
+    // While no advance is wider than kWidestFor32Bits, a shaped prefix's sum fits 32 bits and
+    // is added up in them, which lets the pass run over four units at a time where it has to
+    // widen every entry to 64 bits otherwise: the sum is the same either way.
     std::int32_t seen = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t u = tableUnits[p[k]];
-        seen |= u;
-        units += u;
+    std::int64_t units = 0;
+    if (widestUnits <= kWidestFor32Bits) {
+        std::uint32_t sum = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int32_t u = tableUnits[p[k]];
+            seen |= u;
+            sum += static_cast<std::uint32_t>(u);
+        }
+        units = sum;
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int32_t u = tableUnits[p[k]];
+            seen |= u;
+            units += u;
+        }
     }
     if (seen >= 0) return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
     units = 0;

@@ -92,6 +92,11 @@ private:
     std::int32_t MeasureUnits(char32_t codePoint) const;
 
     mutable std::array<std::int32_t, kTableSize> tableUnits;
+    // The widest advance in the table, and the widest for which kShapedPrefix of them add up
+    // within 32 bits.
+    mutable std::int32_t widestUnits = 0;
+    static constexpr std::int32_t kWidestFor32Bits =
+        static_cast<std::int32_t>(UINT32_MAX / kShapedPrefix);
     mutable std::unordered_map<char32_t, std::int32_t> otherUnits;
 
     mutable bool lastDrawFromGlyphs = false;

@@ -107,10 +107,11 @@ void CallLog::Count(const char* name) {
 }
 
 bool CallLog::CountUnlessRecording(const char* name) {
-    CallRecorder* recorder = Recorder();
-    if (!recorder) return true;
-    if (recorder->recording()) return false;
-    recorder->Count(name);
+    Host* host = Host::Find();
+    if (!host) return true;
+    CallRecorder& recorder = host->Calls();
+    if (recorder.recording()) return false;
+    recorder.Count(name);
     return true;
 }
 
@@ -148,16 +149,8 @@ void CallRecorder::ClearFailure() noexcept {
     failEveryAfter = false;
 }
 
-void CallRecorder::Count(const char* name) {
-    // Failable calls are a module's calls, made on the UI thread one at a time, so the count
-    // takes no locked instruction: the width pass and a rebuild make one per event. It stays
-    // atomic for readers on other threads.
-    const std::uint64_t n = failableCalls.load(std::memory_order_relaxed) + 1;
-    failableCalls.store(n, std::memory_order_relaxed);
-    const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
-    if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) {
-        throw HostError(std::string("host call failed: ") + name);
-    }
+void CallRecorder::Fail(const char* name) {
+    throw HostError(std::string("host call failed: ") + name);
 }
 
 std::string CallRecorder::ObjectName(const void* object) {

@@ -26,11 +26,22 @@ public:
     std::uint64_t FailableCallCount() const noexcept { return failableCalls.load(); }
     void FailCall(std::uint64_t nth, bool everyAfter) noexcept;
     void ClearFailure() noexcept;
-    void Count(const char* name);
+    // Counts a failable call and raises HostError when it is the one planned to fail. Inline:
+    // the width pass makes one a text.
+    void Count(const char* name) {
+        // Failable calls are a module's calls, made on the UI thread one at a time, so the
+        // count takes no locked instruction. It stays atomic for readers on other threads.
+        const std::uint64_t n = failableCalls.load(std::memory_order_relaxed) + 1;
+        failableCalls.store(n, std::memory_order_relaxed);
+        const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
+        if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) Fail(name);
+    }
 
     std::string ObjectName(const void* object);
 
 private:
+    [[noreturn]] static void Fail(const char* name);
+
     std::atomic<bool> recordingFlag{false};
     mutable std::mutex logMutex;
     std::vector<HostCall> calls;

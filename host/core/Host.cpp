@@ -48,7 +48,10 @@ struct Host::Parts {
     UIQueue queue;
 };
 
-Host::Host() : parts(std::make_unique<Parts>(*this)), previous(current.exchange(this)) {}
+Host::Host()
+    : parts(std::make_unique<Parts>(*this)),
+      calls(&parts->calls),
+      previous(current.exchange(this)) {}
 
 Host::~Host() {
     // The parts go while this host is current and reachable, so that what a part does as it
@@ -103,9 +106,6 @@ MessageBoxState& Host::Boxes() noexcept {
 }
 Environment& Host::Env() noexcept {
     return parts->environment;
-}
-CallRecorder& Host::Calls() noexcept {
-    return parts->calls;
 }
 InterfaceRefCounts& Host::References() noexcept {
     return parts->references;

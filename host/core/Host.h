@@ -57,7 +57,8 @@ public:
     ::Localizer& Localiser() noexcept;
     // Its edition, language, UI text size and view scale.
     Environment& Env() noexcept;
-    CallRecorder& Calls() noexcept;
+    // Inline, as every call a module makes looks at it.
+    CallRecorder& Calls() noexcept { return *calls; }
     TextShapers& Shapers() noexcept;
     InterfaceRefCounts& References() noexcept;
     // When the spare memory release this host asked for is due, as ticks of the spare memory
@@ -70,6 +71,7 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> parts;
+    CallRecorder* calls;
     Host* previous;
 };
 

@@ -48,8 +48,7 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     return units;
 }
 
-std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept {
-    if (text.size() <= kShapedPrefix) return text;
+std::u16string_view TextShaper::PrefixOfLong(std::u16string_view text) noexcept {
     const char16_t last = text[kShapedPrefix - 1];
     const bool splitsPair = last >= 0xD800 && last <= 0xDBFF && text[kShapedPrefix] >= 0xDC00 &&
                             text[kShapedPrefix] <= 0xDFFF;
@@ -79,35 +78,10 @@ UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
     return fitted;
 }
 
-float TextShaper::MeasureUTF16(std::u16string_view whole) const {
-    const std::u16string_view text = ShapedPrefix(whole);
+float TextShaper::MeasureCarefully(std::u16string_view text) const {
     const char16_t* p = text.data();
     const std::size_t n = text.size();
-    // The common case: every character one the table has measured. The whole text is added up
-    // in one plain pass; an unmeasured character's -1, or a surrogate's, shows in the or of
-    // every entry taken, and only then is the text added up again with the care it needs.
-    // While no advance is wider than kWidestFor32Bits, a shaped prefix's sum fits 32 bits and
-    // is added up in them, which lets the pass run over four units at a time where it has to
-    // widen every entry to 64 bits otherwise: the sum is the same either way.
-    std::int32_t seen = 0;
     std::int64_t units = 0;
-    if (widestUnits <= kWidestFor32Bits) {
-        std::uint32_t sum = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::int32_t u = tableUnits[p[k]];
-            seen |= u;
-            sum += static_cast<std::uint32_t>(u);
-        }
-        units = sum;
-    } else {
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::int32_t u = tableUnits[p[k]];
-            seen |= u;
-            units += u;
-        }
-    }
-    if (seen >= 0) return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
-    units = 0;
     std::size_t i = 0;
     for (; i < n; ++i) {
         const char16_t unit = p[i];

@@ -46,6 +46,7 @@ public:
         return text.size() <= kShapedPrefix ? text : PrefixOfLong(text);
     }
 
+    // Measuring fills the caches below without a lock: like For, it is for the UI thread.
     // The advance of one character, laid out alone; measured once and then cached. Fallback
     // fonts (CJK and the like) are chosen by fontconfig as they would be when drawing.
     float Advance(char32_t codePoint) const;

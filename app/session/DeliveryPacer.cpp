@@ -47,7 +47,7 @@ bool DeliveryPacer::DeliverIfDue() {
 }
 
 DeliveryPacer::Clock::time_point DeliveryPacer::AllowedFrom() const {
-    const Clock::time_point idle = lastEnd + lastLength * kIdlePauseFactor;
+    const Clock::time_point idle = lastEnd + lastLength * kIdlePauseQuarters / 4;
     if (!selected || !lastInput) return idle;
     // Someone working with the list keeps the long pause until kIdleAfter has passed since
     // their last input; from then on the short one.

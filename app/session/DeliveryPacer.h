@@ -12,9 +12,11 @@ namespace app {
 // Settle); then the pacer waits before it delivers again. While someone works with the list it
 // waits three times as long as the delivery took, so that rebuilding takes at most a quarter of
 // the time and input is answered in between. When nobody does (no input for kIdleAfter, or a
-// front end without the user's holds) it waits as long as the delivery took: a report then waits
-// at most for the delivery under way and that pause before the one that takes it starts, so it
-// is painted within three deliveries of its arrival, and rebuilding takes at most half the time.
+// front end without the user's holds) it waits three quarters as long as the delivery took: a
+// report then waits at most for the delivery under way and that pause before the one that takes
+// it starts, so it is painted within three deliveries of its arrival, with a quarter of one to
+// spare for a delivery longer than the last; rebuilding then takes at most four sevenths of the
+// time.
 // While held (a message box is open) it does not run.
 //
 class DeliveryPacer {
@@ -52,7 +54,8 @@ public:
     std::size_t Deliveries() const noexcept { return deliveries; }
 
     static constexpr int kPauseFactor = 3;
-    static constexpr int kIdlePauseFactor = 1;
+    // The pause while nobody works with the list, in quarters of the last delivery's length.
+    static constexpr int kIdlePauseQuarters = 3;
     static constexpr std::chrono::milliseconds kInputPause{500};
     static constexpr std::chrono::seconds kIdleAfter{2};
 

@@ -146,7 +146,9 @@ std::string CallRecorder::ObjectName(const void* object) {
     if (!object) return "null";
     std::lock_guard lock(namesMutex);
     auto [it, inserted] = objectNames.try_emplace(object, static_cast<int>(objectNames.size()) + 1);
-    return "#" + std::to_string(it->second);
+    std::string name(1, '#');
+    name += std::to_string(it->second);
+    return name;
 }
 
 std::string ObjectName(const void* object) {

@@ -108,53 +108,70 @@ void Build(HWND window, Dialog& dialog) {
     }
     HFONT font = dialog.font ? dialog.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
-    HWND text =
-        Child(window, L"EDIT", L"",
-              WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kTextId, font);
-    // Past the edit control's usual limit of 32,767 characters.
-    SendMessageW(text, EM_SETLIMITTEXT, 0, 0);
     HWND ok = Child(window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, font);
     HWND cancel = dialog.cancel ? Child(window, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON,
                                         IDCANCEL, font)
                                 : nullptr;
 
-    // Sized from the start of the text, as it wraps at the box's width.
+    // As wide as the start of the text's lines, up to a share of the work area.
     const RECT work = WorkArea(GetWindow(window, GW_OWNER) ? GetWindow(window, GW_OWNER) : window);
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     const std::wstring measured = dialog.text.substr(0, kMeasuredUnits);
     HDC dc = GetDC(window);
     HGDIOBJ old = SelectObject(dc, font);
+    const int unwrapped = static_cast<int>(TextSize(dc, measured, 0).cx);
+    TEXTMETRICW metric{};
+    GetTextMetricsW(dc, &metric);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
     const int bar = GetSystemMetricsForDpi(SM_CXVSCROLL, dpi);
     const int margin = px(4);  // the edit control's own, about its text
     const int mostWidth = std::max(px(kLeastWidth), static_cast<int>(workWidth * kMostWidthShare));
-    const int width = std::clamp(
-        static_cast<int>(TextSize(dc, measured, 0).cx) + 2 * px(kSpacing) + bar + 2 * margin,
-        px(kLeastWidth), mostWidth);
+    const int width =
+        std::clamp(unwrapped + 2 * px(kSpacing) + bar + 2 * margin, px(kLeastWidth), mostWidth);
     const int textWidth = width - 2 * px(kSpacing);
     const int around = 3 * px(kSpacing) + px(kButtonHeight);
-    int clientHeight = 0;
-    {
-        RECT outer{0, 0, width, 0};
-        AdjustWindowRectExForDpi(&outer, GetWindowLongW(window, GWL_STYLE), FALSE,
-                                 GetWindowLongW(window, GWL_EXSTYLE), dpi);
-        const int frame = outer.bottom - outer.top;
-        const int mostTextHeight =
-            std::max(px(20), static_cast<int>(workHeight * kMostHeightShare) - around - frame);
-        const int wrapped =
-            measured.size() < dialog.text.size()
-                ? mostTextHeight
-                : static_cast<int>(TextSize(dc, measured, textWidth - bar - 2 * margin).cy) +
-                      2 * margin;
-        clientHeight = std::min(wrapped, mostTextHeight) + around;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    RECT frame{0, 0, width, 0};
+    AdjustWindowRectExForDpi(&frame, GetWindowLongW(window, GWL_STYLE), FALSE,
+                             GetWindowLongW(window, GWL_EXSTYLE), dpi);
+    const int frameHeight = static_cast<int>(frame.bottom - frame.top);
+    const int mostTextHeight =
+        std::max(px(20), static_cast<int>(workHeight * kMostHeightShare) - around - frameHeight);
 
-    const int textHeight = clientHeight - around;
-    MoveWindow(text, px(kSpacing), px(kSpacing), textWidth, textHeight, FALSE);
-    // The text goes in once the control has its width: the control wraps its lines as the text
-    // arrives and again at every change of its width.
-    SetWindowTextW(text, dialog.text.c_str());
+    // The control wraps the text itself, so it is the control that says how many lines the text
+    // takes at the box's width. A multi-line edit control with a scrollbar shows the bar even
+    // where the text fits, so the bar is there only where the text is taller than the box: it
+    // is made without one first, and made again with one if the text does not fit.
+    const auto makeText = [&](DWORD scroll, int height) {
+        HWND made =
+            Child(window, L"EDIT", L"",
+                  WS_TABSTOP | scroll | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kTextId, font);
+        // Past the edit control's usual limit of 32,767 characters.
+        SendMessageW(made, EM_SETLIMITTEXT, 0, 0);
+        // Above the buttons, which is first in the tab order.
+        SetWindowPos(made, HWND_TOP, px(kSpacing), px(kSpacing), textWidth, height, SWP_NOACTIVATE);
+        // The text goes in once the control has its width: the control wraps its lines as the
+        // text arrives and again at every change of its width.
+        SetWindowTextW(made, dialog.text.c_str());
+        return made;
+    };
+    HWND text = nullptr;
+    int textHeight = mostTextHeight;
+    if (measured.size() == dialog.text.size()) {
+        text = makeText(0, mostTextHeight);
+        const int lines = static_cast<int>(SendMessageW(text, EM_GETLINECOUNT, 0, 0));
+        const int wrapped = lines * static_cast<int>(metric.tmHeight) + 2 * margin;
+        if (wrapped <= mostTextHeight) {
+            textHeight = wrapped;
+            SetWindowPos(text, nullptr, 0, 0, textWidth, textHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            DestroyWindow(text);
+            text = nullptr;
+        }
+    }
+    if (!text) text = makeText(WS_VSCROLL, textHeight);
+    const int clientHeight = textHeight + around;
     // The box opens on the text's start.
     SendMessageW(text, EM_SETSEL, 0, 0);
     SendMessageW(text, EM_SCROLLCARET, 0, 0);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -884,10 +885,37 @@ bool UnbrokenColumn(const Shot& shot, int left, int right, int top, int bottom, 
     return false;
 }
 
+// The longest run of pixels other than background down any column in [left, right) x
+// [top, bottom): a scrollbar's track or its thumb makes a long one, a line of text a short one.
+int LongestRun(const Shot& shot, int left, int right, int top, int bottom, RGB background) {
+    int longest = 0;
+    for (int x = left; x < right; ++x) {
+        int run = 0;
+        for (int y = top; y < bottom; ++y) {
+            run = shot.At(x, y) != background ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The lines of text in [left, right) x [top, bottom): runs of pixel rows with something other
+// than background in them, a row of background between two lines.
+int TextLines(const Shot& shot, int left, int right, int top, int bottom, RGB background) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x) ink = shot.At(x, y) != background;
+        if (ink && !inLine) ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+
 // The box is as tall as its text wrapped at the box's width, up to most of the screen's height
 // (the suite's screen is 1280x1024); past that the text scrolls, its scrollbar in view.
 TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheScreen) {
-    if (wine) GTEST_SKIP() << "the system's message box sizes itself to its text";
     std::string paragraph;
     while (paragraph.size() < 600) paragraph += "the render stopped when a plug-in gave up; ";
     std::string book;
@@ -900,25 +928,58 @@ TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheSc
     const json& rows = layout["list"]["rows"];
     Start({"--events", events});
 
+    // The boxes' rectangles are the screen's; a shot's pixels are counted from the window's
+    // client area, which is at the screen's corner in GTK and where the system put it in Wine.
+    const auto inShot = [&](Geometry box) {
+        box.x -= originX;
+        box.y -= originY;
+        return box;
+    };
+    // The lines of text the box shows, beside where its scrollbar would be and over its button.
+    const auto linesShown = [&](const Shot& s, const Geometry& box, RGB background) {
+        return TextLines(s, box.x + 4, box.x + box.width - 44, box.y + 4, box.y + box.height - 50,
+                         background);
+    };
+
     // A short text keeps the box's usual width and a few lines' height.
     OpenDetails(rows[0]);
     const Geometry small = WindowGeometry("^Event Details$");
     EXPECT_EQ(small.width, 440);
     EXPECT_LT(small.height, 150);
+    // Its text on its background, once it is drawn.
+    const Geometry smallShown = inShot(small);
+    RGB boxBackground;
+    int shortLines = 0;
+    EXPECT_TRUE(Shows([&](const Shot& s) {
+        boxBackground =
+            s.At(smallShown.x + smallShown.width - 4, smallShown.y + smallShown.height / 2);
+        shortLines = linesShown(s, smallShown, boxBackground);
+        return shortLines > 0;
+    }));
     Keys("Escape", "^Event Details$");
     ASSERT_TRUE(Eventually([&] { return Windows("^Event Details$").empty(); }));
 
-    // A paragraph shows whole, its lines wrapped: no scrollbar beside it.
+    // A paragraph shows whole, its lines wrapped: no scrollbar beside it. The paragraph is some
+    // 600 characters, at least three lines at the box's most width whatever the font.
     OpenDetails(rows[1]);
     const Geometry middle = WindowGeometry("^Event Details$");
-    EXPECT_GE(middle.height, 150);
+    EXPECT_GT(middle.height, small.height);
     EXPECT_LE(middle.height, 716);
     EXPECT_GE(middle.width, 440);
     EXPECT_LE(middle.width, 768);
-    Shot shot = Screenshot();
-    const RGB boxBackground = shot.At(middle.x + middle.width - 4, middle.y + middle.height / 2);
-    EXPECT_FALSE(UnbrokenColumn(shot, middle.x + middle.width - 40, middle.x + middle.width - 4,
-                                middle.y + 16, middle.y + middle.height - 60, boxBackground));
+    const Geometry m = inShot(middle);
+    Shot paragraphShot;
+    EXPECT_TRUE(Shows([&](const Shot& s) {
+        paragraphShot = s;
+        return linesShown(s, m, boxBackground) >= shortLines + 2;
+    }));
+    // Its first line is its short title: the top of the strip where a scrollbar would be is
+    // bare (a Win32 bar shows its arrow there even when it has nothing to scroll).
+    EXPECT_EQ(paragraphShot.CountOther(m.x + m.width - 40, m.y + 4, m.x + m.width - 4, m.y + 20,
+                                       {boxBackground}),
+              0);
+    EXPECT_FALSE(UnbrokenColumn(paragraphShot, m.x + m.width - 40, m.x + m.width - 4, m.y + 16,
+                                m.y + m.height - 60, boxBackground));
     // The OK button closes it, as before.
     Xdo("mousemove " + std::to_string(middle.x + middle.width - 35) + " " +
         std::to_string(middle.y + middle.height - 28) + " click 1");
@@ -929,10 +990,18 @@ TEST_F(WindowTest, TheDetailsBoxGrowsWithItsWrappedTextAndScrollsPastMostOfTheSc
     const Geometry tall = WindowGeometry("^Event Details$");
     EXPECT_GE(tall.height, 600);
     EXPECT_LE(tall.height, 717);
-    const int barLeft = tall.x + tall.width - 40, barRight = tall.x + tall.width - 4;
-    const int barTop = tall.y + 16, barBottom = tall.y + tall.height - 60;
-    shot = Screenshot();
-    EXPECT_TRUE(UnbrokenColumn(shot, barLeft, barRight, barTop, barBottom, boxBackground));
+    const Geometry t = inShot(tall);
+    const int barLeft = t.x + t.width - 40, barRight = t.x + t.width - 4;
+    const int barTop = t.y + 16, barBottom = t.y + t.height - 60;
+    // The bar is in view. GTK's track runs the text's whole height; a Win32 bar's track may be
+    // in the box's own colour, but its thumb, here over half the text, is a column of more than
+    // a quarter of it, where a line of text is far shorter.
+    Shot shot;
+    EXPECT_TRUE(Shows([&](const Shot& s) {
+        shot = s;
+        return LongestRun(s, barLeft, barRight, barTop, barBottom, boxBackground) >=
+               (barBottom - barTop) / 4;
+    }));
     const auto bar = [&](const Shot& s) {
         std::vector<RGB> pixels;
         for (int y = barTop; y < barBottom; ++y) pixels.push_back(s.At(barLeft + 20, y));

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "host/core/CopyArena.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -337,7 +339,10 @@ inline bool ShouldFail() noexcept {
 void* Allocator::Allocate(std::size_t size) noexcept {
     if (ShouldFail()) [[unlikely]]
         return FailAttempt(true);
-    void* block = BackingAllocate(size == 0 ? 1 : size);
+    void* block = nullptr;
+    if (host::CopyArena::FillingHere()) [[unlikely]]
+        block = host::CopyArena::Allocate(size);
+    if (!block) block = BackingAllocate(size == 0 ? 1 : size);
     if (!block) [[unlikely]]
         return FailAttempt(false);
     AddBlock(static_cast<std::int64_t>(size));
@@ -347,7 +352,11 @@ void* Allocator::Allocate(std::size_t size) noexcept {
 void Allocator::Dispose(void* block, std::size_t size) noexcept {
     if (!block) return;
     RemoveBlock(static_cast<std::int64_t>(size));
-    BackingFree(block);
+    if (host::CopyArena::Holds(block)) {
+        host::CopyArena::Release(block);
+    } else {
+        BackingFree(block);
+    }
 }
 
 void* Allocator::AllocatePages(std::size_t size) noexcept {
@@ -416,6 +425,7 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator()) {
         TheFreedPages().ReturnAll();
+        host::CopyArena::ReturnKeptChunks();
         mi_collect(true);
     }
     if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);

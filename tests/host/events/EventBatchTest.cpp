@@ -34,6 +34,15 @@ void ExpectSameEvents(const std::vector<SDKErrors::Event>& actual,
     }
 }
 
+// The blocks a copy of events takes: one for each text too long to sit in its string.
+std::int64_t CopyBlocks(const std::vector<SDKErrors::Event>& events) {
+    const std::size_t shortest = UString().capacity();
+    std::int64_t blocks = 0;
+    for (const auto& e : events)
+        blocks += (e.text.size() > shortest) + (e.details.size() > shortest);
+    return blocks;
+}
+
 class EventBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,6 +182,40 @@ TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
     queue.Pump();
     EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
     EXPECT_EQ(holder.asked, 1);
+}
+
+// A copy of a buffer large enough to be filled on several threads holds every record, each
+// part's own, in order; a failure in any part leaves the copy empty and every block given back.
+TEST_F(EventBatchTest, ALargeCopyIsWholeAndAFailedOneLeavesNothing) {
+    std::vector<SDKErrors::Event> events;
+    for (int i = 0; i < 70001; ++i) {
+        // Texts short enough to sit in the string itself, and longer ones; details now and then.
+        const std::string text = i % 4 == 0
+                                     ? std::to_string(i % 1000)
+                                     : "event " + std::to_string(i) + std::string(i % 90, '.');
+        events.push_back(MakeEvent(1 + i % 3, host::FromUTF8(text),
+                                   i % 3 ? UString() : host::FromUTF8("details " + text)));
+        events.back().hostValue = static_cast<std::uint64_t>(i);
+    }
+    host::EventBuffer& buffer = host::EventBuffer::Instance();
+    buffer.ReportAll(events);
+    std::vector<SDKErrors::Event> copy(3, MakeEvent(2, u"left from before the copy"));
+    SDKErrors::GetEventBuffer(copy);
+    ExpectSameEvents(copy, events);
+    const auto filled = host::AllocatorControl::Stats();
+
+    for (const std::uint64_t nth : {1u, 5000u, 60000u}) {
+        host::AllocatorControl::FailAllocation(nth);
+        EXPECT_THROW(SDKErrors::GetEventBuffer(copy), std::bad_alloc) << nth;
+        host::AllocatorControl::ClearFailure();
+        EXPECT_TRUE(copy.empty()) << nth;
+        EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks,
+                  filled.liveBlocks - CopyBlocks(events))
+            << nth;
+    }
+    SDKErrors::GetEventBuffer(copy);
+    ExpectSameEvents(copy, events);
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, filled.liveBlocks);
 }
 
 }  // namespace

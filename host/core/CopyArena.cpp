@@ -18,7 +18,14 @@
 namespace host {
 
 std::atomic<std::uintptr_t> copy_arena_detail::start{std::uintptr_t{0} - copy_arena_detail::kSpan};
-__attribute__((tls_model("initial-exec"))) thread_local bool copy_arena_detail::filling = false;
+__attribute__((tls_model("initial-exec"))) thread_local constinit copy_arena_detail::ThreadArena
+    copy_arena_detail::threadArena;
+
+std::atomic<std::uint32_t> copy_arena_detail::allocationsWatched{0};
+
+bool CopyArena::HoldsForTesting(const void* block) noexcept {
+    return Holds(block);
+}
 
 #if NELVARA_SYSTEM_ALLOCATOR
 
@@ -30,7 +37,7 @@ CopyArena::ChunkCounts CopyArena::ChunksForTesting() noexcept {
 bool CopyArena::Available() noexcept {
     return false;
 }
-void* CopyArena::Allocate(std::size_t) noexcept {
+void* CopyArena::AllocateInNewChunk(std::size_t) noexcept {
     return nullptr;
 }
 void CopyArena::Release(const void*) noexcept {}
@@ -40,14 +47,10 @@ void CopyArena::ReturnKeptChunks() noexcept {}
 
 namespace {
 
-// Chunks of 4 MB in 16 GB of address space, reserved without pages or commit charge: a chunk
-// is made writable when first filled, and made unreachable again when its pages go back.
-constexpr std::size_t kChunkShift = 22;
+using copy_arena_detail::kChunkShift;
+using copy_arena_detail::ThreadArena;
 constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkShift;
 constexpr std::size_t kChunks = copy_arena_detail::kSpan / kChunkBytes;
-// Larger blocks are rare in a copy and would waste a chunk's tail; they take the allocator's.
-constexpr std::size_t kLargestBlock = 64 << 10;
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
 // Under memcheck the arena would hide the blocks from the checker, as under a sanitizer.
 bool UnderMemcheck() noexcept {
@@ -56,13 +59,14 @@ bool UnderMemcheck() noexcept {
 }
 
 // A chunk's blocks still to be freed. Its filler adds the blocks it made when it is done with
-// the chunk, and every release takes one off: whichever of them brings it to 0 keeps the chunk.
-// Until the filler adds, releases take it below 0, so it cannot reach 0 early.
+// the chunk, and the freeing threads take their runs off: whichever brings it to 0 keeps the
+// chunk. Until the filler adds, the runs take it below 0, so it cannot reach 0 early.
 std::atomic<std::int64_t> liveBlocks[kChunks];
 
+// The range is reserved without pages or commit charge: a chunk is made writable when first
+// filled, and unreachable again when its pages go back.
 struct Chunks {
     std::mutex mutex;
-    bool settled = false;
     unsigned char* base = nullptr;
     std::vector<std::uint32_t> kept;      // emptied, pages still in place
     std::vector<std::uint32_t> returned;  // emptied, pages given back
@@ -76,10 +80,9 @@ Chunks& TheChunks() noexcept {
     return *chunks;
 }
 
-// Called with the mutex held. Reserves the range once; on failure the arena stays empty.
-bool Settle(Chunks& chunks) noexcept {
-    if (chunks.settled) return chunks.base != nullptr;
-    chunks.settled = true;
+// Reserves the range once; on failure the arena stays empty. The lists have room for every
+// chunk, so that keeping or returning one never allocates.
+bool Reserve(Chunks& chunks) noexcept {
     if (UnderMemcheck()) return false;
     try {
         chunks.kept.reserve(kChunks);
@@ -87,12 +90,24 @@ bool Settle(Chunks& chunks) noexcept {
     } catch (...) {
         return false;
     }
-    void* range = mmap(nullptr, kChunks * kChunkBytes, PROT_NONE,
+    void* range = mmap(nullptr, copy_arena_detail::kSpan, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) return false;
     chunks.base = static_cast<unsigned char*>(range);
     copy_arena_detail::start.store(reinterpret_cast<std::uintptr_t>(range));
     return true;
+}
+
+// 0 not yet asked, 1 reserved, 2 not to be had.
+std::atomic<unsigned char> availability{0};
+
+bool AvailableNow() noexcept {
+    const unsigned char known = availability.load(std::memory_order_acquire);
+    if (known != 0) return known == 1;
+    Chunks& chunks = TheChunks();
+    std::lock_guard lock(chunks.mutex);
+    if (availability.load() == 0) availability.store(Reserve(chunks) ? 1 : 2);
+    return availability.load() == 1;
 }
 
 unsigned char* ChunkAt(const Chunks& chunks, std::uint32_t index) noexcept {
@@ -105,7 +120,8 @@ unsigned char* TakeChunk(Chunks& chunks, std::uint32_t& index) noexcept {
         index = chunks.kept.back();
         chunks.kept.pop_back();
     } else {
-        if (!chunks.returned.empty()) {
+        const bool reused = !chunks.returned.empty();
+        if (reused) {
             index = chunks.returned.back();
         } else if (chunks.fresh < kChunks) {
             index = chunks.fresh;
@@ -114,7 +130,7 @@ unsigned char* TakeChunk(Chunks& chunks, std::uint32_t& index) noexcept {
         }
         if (mprotect(ChunkAt(chunks, index), kChunkBytes, PROT_READ | PROT_WRITE) != 0)
             return nullptr;
-        if (!chunks.returned.empty()) {
+        if (reused) {
             chunks.returned.pop_back();
         } else {
             ++chunks.fresh;
@@ -124,7 +140,6 @@ unsigned char* TakeChunk(Chunks& chunks, std::uint32_t& index) noexcept {
     return ChunkAt(chunks, index);
 }
 
-// The kept list has room for every chunk, so keeping never allocates.
 void KeepChunk(std::uint32_t index) noexcept {
     Chunks& chunks = TheChunks();
     std::lock_guard lock(chunks.mutex);
@@ -132,39 +147,64 @@ void KeepChunk(std::uint32_t index) noexcept {
     chunks.kept.push_back(index);
 }
 
-// Whether the range is reserved: 0 not yet asked, 1 yes, 2 no.
-std::atomic<unsigned char> availability{0};
-
-bool AvailableNow() noexcept {
-    const unsigned char known = availability.load(std::memory_order_acquire);
-    if (known != 0) return known == 1;
-    Chunks& chunks = TheChunks();
-    std::lock_guard lock(chunks.mutex);
-    const bool available = Settle(chunks);
-    availability.store(available ? 1 : 2, std::memory_order_release);
-    return available;
+void TakeOff(std::uint32_t chunk, std::int64_t count) noexcept {
+    if (liveBlocks[chunk].fetch_sub(count, std::memory_order_acq_rel) == count) KeepChunk(chunk);
 }
 
-// The chunk a thread fills, and how many blocks it has made in it.
-struct Filler {
-    unsigned char* cursor = nullptr;
-    unsigned char* end = nullptr;
-    std::int64_t blocks = 0;
-    std::uint32_t chunk = 0;
-};
+// A list frees its copy's blocks in order, so the blocks a thread frees come in runs from one
+// chunk: the thread takes a run off its chunk when the run ends, at the thread's next copy,
+// when the free pages go back, or when the thread ends.
+void TakeOffRun(ThreadArena& t) noexcept {
+    if (t.freed == 0) return;
+    const std::int64_t count = t.freed;
+    t.freed = 0;
+    TakeOff(t.freedChunk, count);
+}
 
-__attribute__((tls_model("initial-exec"))) thread_local Filler filler;
+void TakeOffAtExit(void* t) noexcept {
+    TakeOffRun(*static_cast<ThreadArena*>(t));
+}
+
+[[gnu::cold]] void ListForExit(ThreadArena& t) noexcept {
+    static pthread_key_t key;
+    static const bool made = pthread_key_create(&key, &TakeOffAtExit) == 0;
+    t.listed = true;
+    if (made) pthread_setspecific(key, &t);
+}
 
 // The filler is done with its chunk: its blocks now count, and may all be freed already.
-void LetGo(Filler& f) noexcept {
-    if (!f.cursor) return;
-    const std::int64_t before = liveBlocks[f.chunk].fetch_add(f.blocks, std::memory_order_acq_rel);
-    if (before + f.blocks == 0) KeepChunk(f.chunk);
-    f = Filler{};
+void LetGo(ThreadArena& t) noexcept {
+    if (!t.cursor) return;
+    const std::int64_t before = liveBlocks[t.chunk].fetch_add(t.blocks, std::memory_order_acq_rel);
+    if (before + t.blocks == 0) KeepChunk(t.chunk);
+    t.cursor = t.end = nullptr;
+    t.blocks = 0;
 }
 
-[[gnu::noinline]] void* AllocateInNewChunk(std::size_t rounded) noexcept {
-    LetGo(filler);
+}  // namespace
+
+CopyArena::Filling::Filling() noexcept {
+    ThreadArena& t = copy_arena_detail::threadArena;
+    if (t.filling || !AvailableNow()) return;
+    TakeOffRun(t);
+    t.filling = true;
+    started = true;
+    copy_arena_detail::allocationsWatched.fetch_add(copy_arena_detail::kThreadFilling);
+}
+
+CopyArena::Filling::~Filling() {
+    if (!started) return;
+    ThreadArena& t = copy_arena_detail::threadArena;
+    LetGo(t);
+    copy_arena_detail::CountArenaBlocks(t.uncountedBlocks, t.uncountedBytes);
+    t.uncountedBlocks = t.uncountedBytes = 0;
+    t.filling = false;
+    copy_arena_detail::allocationsWatched.fetch_sub(copy_arena_detail::kThreadFilling);
+}
+
+void* CopyArena::AllocateInNewChunk(std::size_t rounded) noexcept {
+    ThreadArena& t = copy_arena_detail::threadArena;
+    LetGo(t);
     Chunks& chunks = TheChunks();
     unsigned char* chunk;
     std::uint32_t index = 0;
@@ -173,89 +213,31 @@ void LetGo(Filler& f) noexcept {
         chunk = TakeChunk(chunks, index);
     }
     if (!chunk) return nullptr;
-    filler.cursor = chunk + rounded;
-    filler.end = chunk + kChunkBytes;
-    filler.chunk = index;
-    filler.blocks = 1;
+    t.cursor = chunk + rounded;
+    t.end = chunk + kChunkBytes;
+    t.chunk = index;
+    t.blocks = 1;
     return chunk;
 }
 
-// A list frees its copy's blocks in order, so the blocks a thread frees come in runs from one
-// chunk: the thread counts a run and takes it off its chunk at once when the run ends, at its
-// next copy, when the free pages go back, or when the thread ends.
-struct Freed {
-    std::int64_t count = 0;
-    std::uint32_t chunk = 0;
-    bool listed = false;
-};
-
-__attribute__((tls_model("initial-exec"))) thread_local Freed threadFreed;
-
-void TakeOff(Freed& freed) noexcept {
-    if (freed.count == 0) return;
-    const std::int64_t count = freed.count;
-    freed.count = 0;
-    if (liveBlocks[freed.chunk].fetch_sub(count, std::memory_order_acq_rel) == count)
-        KeepChunk(freed.chunk);
-}
-
-void TakeOffAtExit(void* freed) noexcept {
-    TakeOff(*static_cast<Freed*>(freed));
-}
-
-// Once per thread: its last run is taken off when it ends.
-[[gnu::noinline, gnu::cold]] void List(Freed& freed) noexcept {
-    static pthread_key_t key;
-    static const bool made = pthread_key_create(&key, &TakeOffAtExit) == 0;
-    freed.listed = true;
-    if (made) pthread_setspecific(key, &freed);
-}
-
-}  // namespace
-
-CopyArena::Filling::Filling() noexcept {
-    if (copy_arena_detail::filling || !AvailableNow()) return;
-    TakeOff(threadFreed);
-    copy_arena_detail::filling = true;
-    started = true;
-}
-
-CopyArena::Filling::~Filling() {
-    if (!started) return;
-    LetGo(filler);
-    copy_arena_detail::filling = false;
-}
-
-void* CopyArena::Allocate(std::size_t size) noexcept {
-    Filler& f = filler;
-    if (size > kLargestBlock) return nullptr;
-    const std::size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
-    if (static_cast<std::size_t>(f.end - f.cursor) < rounded) [[unlikely]]
-        return AllocateInNewChunk(rounded);
-    unsigned char* block = f.cursor;
-    f.cursor += rounded;
-    ++f.blocks;
-    return block;
-}
-
 void CopyArena::Release(const void* block) noexcept {
-    const auto index =
+    const auto chunk =
         static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(block) -
                                     copy_arena_detail::start.load(std::memory_order_relaxed)) >>
                                    kChunkShift);
-    Freed& freed = threadFreed;
-    if (freed.count != 0 && freed.chunk == index) [[likely]] {
-        ++freed.count;
+    ThreadArena& t = copy_arena_detail::threadArena;
+    if (t.freed != 0 && t.freedChunk == chunk) [[likely]] {
+        ++t.freed;
         return;
     }
-    TakeOff(freed);
-    freed.chunk = index;
-    freed.count = 1;
-    if (!freed.listed) List(freed);
+    TakeOffRun(t);
+    t.freedChunk = chunk;
+    t.freed = 1;
+    if (!t.listed) ListForExit(t);
 }
 
 void CopyArena::ReturnKeptChunks() noexcept {
-    TakeOff(threadFreed);
+    TakeOffRun(copy_arena_detail::threadArena);
     Chunks& chunks = TheChunks();
     std::lock_guard lock(chunks.mutex);
     for (const std::uint32_t index : chunks.kept) {
@@ -272,7 +254,7 @@ void CopyArena::ReturnKeptChunks() noexcept {
 }
 
 CopyArena::ChunkCounts CopyArena::ChunksForTesting() noexcept {
-    TakeOff(threadFreed);
+    TakeOffRun(copy_arena_detail::threadArena);
     Chunks& chunks = TheChunks();
     std::lock_guard lock(chunks.mutex);
     return {chunks.holding, chunks.kept.size()};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 
 #include "host/core/CopyArena.h"
@@ -12,7 +13,29 @@ namespace host {
 namespace {
 // Below this many events a part, waking a thread costs more than the part saves.
 constexpr std::size_t kLeastEventsPerPart = 16384;
+
+// Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
+// would free nothing, so it is not run; should the copy fail, s is made empty again.
+inline void CopyText(UString& s, const char16_t* text, std::size_t length) {
+    try {
+        std::construct_at(&s, text, length);
+    } catch (...) {
+        std::construct_at(&s);
+        throw;
+    }
+}
+
 }  // namespace
+
+// e is a default event.
+void EventBatch::Fill(SDKErrors::Event& e, const Record& r) {
+    e.type = r.type;
+    e.hostValue = r.hostValue;
+    e.time = r.time;
+    e.hostFlag = r.hostFlag;
+    CopyText(e.text, r.text, r.textLength);
+    CopyText(e.details, r.details, r.detailsLength);
+}
 
 void EventBatch::Add(const SDKErrors::Event& e) {
     // Room for one more record, growing geometrically: a buffer fed one report at a time must
@@ -69,34 +92,26 @@ void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     // A buffer that grows between copies (plug-ins reporting live) would otherwise take a fresh
     // block, and fault in every page of it, on each copy; an eighth more lasts many copies.
     if (events.capacity() < n) events.reserve(n + n / 8);
-    WorkerPool& pool = WorkerPool::Shared();
-    const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, pool.Width());
-    if (parts == 1) {
-        const CopyArena::Filling filling;
-        for (const Record& r : records) events.push_back(ToEvent(r));
-        return;
-    }
+    events.resize(n);
     // Each part fills its own range of the records in place, its texts from its own thread's
     // arena chunks; a part that fails leaves the copy empty.
-    events.resize(n);
+    WorkerPool& pool = WorkerPool::Shared();
+    const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, pool.Width());
     std::atomic<bool> failed{false};
-    pool.Run(parts, [&](std::size_t part) {
+    const auto fill = [&](std::size_t part) {
         const CopyArena::Filling filling;
         try {
-            for (std::size_t i = n * part / parts, end = n * (part + 1) / parts; i < end; ++i) {
-                const Record& r = records[i];
-                SDKErrors::Event& e = events[i];
-                e.type = r.type;
-                e.hostValue = r.hostValue;
-                e.time = r.time;
-                e.text = UString(r.text, r.textLength);
-                e.details = UString(r.details, r.detailsLength);
-                e.hostFlag = r.hostFlag;
-            }
+            for (std::size_t i = n * part / parts, end = n * (part + 1) / parts; i < end; ++i)
+                Fill(events[i], records[i]);
         } catch (...) {
             failed.store(true);
         }
-    });
+    };
+    if (parts == 1) {
+        fill(0);
+    } else {
+        pool.Run(parts, fill);
+    }
     if (failed.load()) {
         events.clear();
         throw std::bad_alloc();

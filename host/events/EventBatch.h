@@ -57,6 +57,7 @@ private:
         bool hostFlag;
     };
     static SDKErrors::Event ToEvent(const Record& r);
+    static void Fill(SDKErrors::Event& e, const Record& r);
 
     std::vector<Record, HostAllocator<Record>> records;
     TextPool texts;

@@ -40,17 +40,17 @@ TEST_F(CopyArenaTest, BlocksWhileFillingCountAndTheirChunkIsKeptThenReturned) {
         for (int i = 0; i < 1000; ++i) {
             void* block = Allocator::Allocate(40);
             ASSERT_NE(block, nullptr);
-            EXPECT_TRUE(host::CopyArena::Holds(block));
+            EXPECT_TRUE(host::CopyArena::HoldsForTesting(block));
             std::memset(block, i & 0xff, 40);
             blocks.push_back(block);
         }
         // Too large for a chunk's tail: the allocator's own.
         void* large = Allocator::Allocate(std::size_t{1} << 20);
-        EXPECT_FALSE(host::CopyArena::Holds(large));
+        EXPECT_FALSE(host::CopyArena::HoldsForTesting(large));
         Allocator::Dispose(large, std::size_t{1} << 20);
     }
     void* outside = Allocator::Allocate(40);
-    EXPECT_FALSE(host::CopyArena::Holds(outside));
+    EXPECT_FALSE(host::CopyArena::HoldsForTesting(outside));
     Allocator::Dispose(outside, 40);
 
     const auto during = host::AllocatorControl::Stats();
@@ -81,9 +81,9 @@ TEST_F(CopyArenaTest, APlannedFailureComesWhileFilling) {
     void* second = Allocator::Allocate(16);
     void* third = Allocator::Allocate(16);
     host::AllocatorControl::ClearFailure();
-    EXPECT_TRUE(host::CopyArena::Holds(first));
+    EXPECT_TRUE(host::CopyArena::HoldsForTesting(first));
     EXPECT_EQ(second, nullptr);
-    EXPECT_TRUE(host::CopyArena::Holds(third));
+    EXPECT_TRUE(host::CopyArena::HoldsForTesting(third));
     EXPECT_THROW(
         {
             host::AllocatorControl::FailAllocation(1);

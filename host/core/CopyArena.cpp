@@ -29,8 +29,10 @@ bool CopyArena::HoldsForTesting(const void* block) noexcept {
 
 #if NELVARA_SYSTEM_ALLOCATOR
 
-CopyArena::Filling::Filling() noexcept {}
-CopyArena::Filling::~Filling() {}
+CopyArena::Filling::Filling(bool) noexcept {}
+CopyArena::Filling::~Filling() {
+    static_cast<void>(started);
+}
 CopyArena::ChunkCounts CopyArena::ChunksForTesting() noexcept {
     return {};
 }
@@ -183,9 +185,9 @@ void LetGo(ThreadArena& t) noexcept {
 
 }  // namespace
 
-CopyArena::Filling::Filling() noexcept {
+CopyArena::Filling::Filling(bool wanted) noexcept {
     ThreadArena& t = copy_arena_detail::threadArena;
-    if (t.filling || !AvailableNow()) return;
+    if (!wanted || t.filling || !AvailableNow()) return;
     TakeOffRun(t);
     t.filling = true;
     started = true;

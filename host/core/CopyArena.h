@@ -25,10 +25,11 @@ namespace host {
 class HOST_API CopyArena {
 public:
     // While one lives, the small blocks this thread takes through Allocator::Allocate come from
-    // the arena. Made on the thread that fills, around the filling only.
+    // the arena (unless made with wanted false). Made on the thread that fills, around the
+    // filling only.
     class Filling {
     public:
-        Filling() noexcept;
+        explicit Filling(bool wanted = true) noexcept;
         ~Filling();
         Filling(const Filling&) = delete;
         Filling& operator=(const Filling&) = delete;

@@ -13,6 +13,9 @@ namespace host {
 namespace {
 // Below this many events a part, waking a thread costs more than the part saves.
 constexpr std::size_t kLeastEventsPerPart = 16384;
+// A smaller copy takes its texts from the allocator's own small blocks, as cheap for so few:
+// an arena chunk of 4 MB would be left nearly empty.
+constexpr std::size_t kLeastEventsForArena = 16384;
 
 // Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
 // would free nothing, so it is not run; should the copy fail, s is made empty again.
@@ -99,7 +102,7 @@ void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, pool.Width());
     std::atomic<bool> failed{false};
     const auto fill = [&](std::size_t part) {
-        const CopyArena::Filling filling;
+        const CopyArena::Filling filling(n >= kLeastEventsForArena);
         try {
             for (std::size_t i = n * part / parts, end = n * (part + 1) / parts; i < end; ++i)
                 Fill(events[i], records[i]);

@@ -27,7 +27,7 @@ public:
     // While one lives, the small blocks this thread takes through Allocator::Allocate come from
     // the arena (unless made with wanted false). Made on the thread that fills, around the
     // filling only.
-    class Filling {
+    class HOST_API Filling {
     public:
         explicit Filling(bool wanted = true) noexcept;
         ~Filling();

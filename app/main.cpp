@@ -295,7 +295,18 @@ void CheckOutputs(const app::Options& options) {
     }
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// Ends a run that has written everything at once: the system takes the process's memory back
+// whole, far sooner than the session, the module, the list and the buffer hand back their
+// millions of blocks one by one. Only where nothing more is to be seen of the run: a trace
+// records the module's last calls, and a checker or the allocation sweep needs the whole teardown.
+[[noreturn]] void EndNow(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+int Run(const std::vector<std::string>& arguments, bool carefulTeardown) {
     if (arguments.empty()) {
         std::fputs(app::Options::Usage().c_str(), stderr);
         return kUsageError;
@@ -357,6 +368,10 @@ int Run(const std::vector<std::string>& arguments) {
         if (reporters.listener) reporters.listener->Stop();
         app::HostSession::RethrowAsOwn();
     }
+    if (!carefulTeardown && !trace && !StaysOpen(options)) {
+        if (png) png->Commit();
+        EndNow(kSuccess);
+    }
     sessionHolder.reset();
     if (trace) trace->Finish();
     if (png) png->Commit();
@@ -380,6 +395,7 @@ public:
         host::AllocatorControl::FailAllocation(std::strtoull(nth, nullptr, 10));
     }
     AllocationFailureForTesting(const AllocationFailureForTesting&) = delete;
+    bool Armed() const noexcept { return armed; }
     AllocationFailureForTesting& operator=(const AllocationFailureForTesting&) = delete;
     ~AllocationFailureForTesting() {
         if (!armed) return;
@@ -399,7 +415,8 @@ int main(int argc, char** argv) {
     app::ProcessIO::UseBinaryStandardOutput();
     const AllocationFailureForTesting sweep;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(std::vector<std::string>(argv + 1, argv + argc),
+                   sweep.Armed() || app::ProcessIO::CheckerWatches());
     } catch (const app::InputError& e) {
         return Fail(kUsageError, e.what());
     } catch (const std::bad_alloc&) {

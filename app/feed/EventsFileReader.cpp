@@ -16,6 +16,7 @@
 #include "app/feed/EventLineParser.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
+#include "app/feed/UsableCores.h"
 #include "host/events/EventBatch.h"
 
 namespace app {
@@ -125,8 +126,8 @@ private:
     QuickEventLineParser quick;
 };
 
-// One thread a core, up to eight; NELVARA_READER_THREADS (1 to 64) sets another number, so that
-// what depends on it can be tried on any machine.
+// One thread a core the process may use, up to eight; NELVARA_READER_THREADS (1 to 64) sets another
+// number, so that what depends on it can be tried on any machine.
 unsigned ReaderThreads() {
     constexpr unsigned kMostCores = 8;
     constexpr unsigned kMostAsked = 64;
@@ -135,29 +136,33 @@ unsigned ReaderThreads() {
         const unsigned long n = std::strtoul(asked, &end, 10);
         if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
     }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostCores);
+    return std::clamp(UsableCores::Count(), 1u, kMostCores);
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
 // and the runs are joined in file order, the first fault in file order raised (or, when lines
-// are skipped, the skipped lines told in file order). With one core, or few lines, everything
-// happens on the calling thread.
+// are skipped, the skipped lines told in file order). A block's parse runs while the caller
+// reads the next block: Start hands the lines over, Join waits for them and takes their events.
+// With one core, or few lines, the parse happens on the calling thread within Start.
 class BlockParser {
 public:
     BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip)
         : path(path), skip(skip), threads(ReaderThreads()) {}
+    BlockParser(const BlockParser&) = delete;
+    BlockParser& operator=(const BlockParser&) = delete;
+    // A parse still under way when the read fails is waited for, its outcome dropped.
+    ~BlockParser() { Wait(); }
 
-    void Parse(const std::vector<std::string_view>& lines, std::size_t firstNumber,
-               host::EventBatch& events) {
-        const std::size_t runs =
-            std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
+    // lines (and the bytes they point to) stay as they are until Join.
+    void Start(const std::vector<std::string_view>& lines, std::size_t firstNumber) {
+        runs = std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
         // Each run's reader stays for the whole file, so that its texts fill its pool's large
         // chunks from one block to the next instead of starting small ones in every block.
         while (readers.size() < runs) {
             readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
         }
-        std::vector<std::exception_ptr> faults(runs);
-        const auto run = [&](std::size_t r) {
+        faults.assign(runs, nullptr);
+        const auto run = [this, &lines, firstNumber](std::size_t r) {
             const std::size_t begin = lines.size() * r / runs;
             const std::size_t end = lines.size() * (r + 1) / runs;
             try {
@@ -168,16 +173,20 @@ public:
                 faults[r] = std::current_exception();
             }
         };
-        std::vector<std::thread> workers;
-        workers.reserve(runs - 1);
-        for (std::size_t r = 1; r < runs; ++r) workers.emplace_back(run, r);
-        run(0);
-        for (auto& worker : workers) worker.join();
+        if (runs == 1) return run(0);
+        workers.reserve(runs);
+        for (std::size_t r = 0; r < runs; ++r) workers.emplace_back(run, r);
+    }
+
+    // Waits for the block started last and appends its events to events in file order.
+    void Join(host::EventBatch& events) {
+        Wait();
         for (std::size_t r = 0; r < runs; ++r) {
             if (skip) readers[r]->TellSkipped(skip);
             if (faults[r]) std::rethrow_exception(faults[r]);
             events.AppendKeepingTexts(readers[r]->Events());
         }
+        runs = 0;
     }
 
     // Hands events the texts its records point to; the last call.
@@ -188,67 +197,109 @@ public:
 private:
     static constexpr std::size_t kLeastLinesPerThread = 4096;
 
+    void Wait() noexcept {
+        for (auto& worker : workers) worker.join();
+        workers.clear();
+    }
+
     std::string path;
     const EventsFileReader::SkipLine& skip;
     unsigned threads;
     std::vector<std::unique_ptr<LineReader>> readers;
+    std::size_t runs = 0;  // of the block started last and not yet joined
+    std::vector<std::exception_ptr> faults;
+    std::vector<std::thread> workers;
 };
 
-// A file (or standard input), block by block; a line that runs past a block is carried into the
-// next. A line longer than the longest is named and skipped (or fails a strict read) once it
-// has grown past that length, and the rest of it is passed over up to its line feed, so that
-// no more than the longest line is ever held.
+// One block of the file as read, with room for the padding after it, and its complete lines.
+struct ReadBlock {
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;  // bytes of buffer, padding excluded
+    std::vector<std::string_view> lines;
+
+    // Room for at least bytes, keeping the first kept bytes.
+    void Grow(std::size_t bytes, std::size_t kept) {
+        if (capacity >= bytes) return;
+        std::unique_ptr<char[]> larger(new char[bytes + kPadding]);
+        if (kept) std::memcpy(larger.get(), buffer.get(), kept);
+        buffer = std::move(larger);
+        capacity = bytes;
+    }
+};
+
+// A file (or standard input), block by block, each block's lines parsed while the next block is
+// read into a second buffer; a line that runs past a block is carried into the next. A line
+// longer than the longest is named and skipped (or fails a strict read) once it has grown past
+// that length, and the rest of it is passed over up to its line feed, so that no more than the
+// longest line is ever held. Whatever the read finds is raised or told only after the lines
+// before it have been, so that faults come in file order.
 host::EventBatch ReadFile(std::FILE* file, const std::string& path,
                           EventsFileReader::Position* stop,
                           const EventsFileReader::SkipLine& skip) {
     constexpr std::size_t kLongestLine = EventsFileReader::kLongestLine;
-    BlockParser parser(path, skip);
     std::uint64_t total = 0;  // bytes read
     host::EventBatch events;
-    std::vector<std::string_view> lines;
-    std::size_t number = 0;  // lines before this block
-    std::unique_ptr<char[]> buffer;
-    std::size_t capacity = 0;  // bytes of buffer, padding excluded
-    std::size_t held = 0;      // bytes of a line carried from the last block
-    bool overlong = false;     // the rest of a line too long to read is being passed over
+    ReadBlock blocks[2];
+    // After the blocks, so that a parse under way when something throws ends before they go.
+    BlockParser parser(path, skip);
+    std::size_t current = 0;
+    std::size_t number = 0;         // lines before this block
+    const char* carried = nullptr;  // the unfinished line at the end of the other block
+    std::size_t held = 0;           // its bytes
+    bool overlong = false;          // the rest of a line too long to read is being passed over
     bool estimated = false;
+    bool parsing = false;  // the other block's lines are being parsed
     for (;;) {
+        ReadBlock& block = blocks[current];
         const std::size_t want = BlockLineSplitter::Want(held, overlong);
-        if (capacity < held + want) {
-            // A line that outgrew a block may be a long one: room for the longest at once
-            // saves copying it again and again as it grows.
-            const std::size_t grown = held > kBlock ? kLongestLine + 1 : held + want;
-            std::unique_ptr<char[]> larger(new char[grown + kPadding]);
-            if (held) std::memcpy(larger.get(), buffer.get(), held);
-            buffer = std::move(larger);
-            capacity = grown;
-        }
-        const std::size_t got = std::fread(buffer.get() + held, 1, want, file);
+        // A line that outgrew a block may be a long one: room for the longest at once saves
+        // copying it again and again as it grows.
+        const bool same = carried == block.buffer.get();
+        if (block.capacity < held + want)
+            block.Grow(held > kBlock ? kLongestLine + 1 : held + want, same ? held : 0);
+        if (held && !same) std::memcpy(block.buffer.get(), carried, held);
+        const std::size_t got = std::fread(block.buffer.get() + held, 1, want, file);
         total += got;
-        if (std::ferror(file)) {
-            throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                             std::to_string(number) + ": " + std::strerror(errno));
+        const bool failed = std::ferror(file);
+        const int error = errno;
+        const char* const end = block.buffer.get() + held + got;
+        std::memset(block.buffer.get() + held + got, 0, kPadding);
+        block.lines.clear();
+        const char* p = end;
+        if (!failed) {
+            p = block.buffer.get() + BlockLineSplitter::Split(block.buffer.get(), held, held + got,
+                                                              overlong, block.lines);
         }
-        const char* const end = buffer.get() + held + got;
-        std::memset(buffer.get() + held + got, 0, kPadding);
-        lines.clear();
-        const char* const p = buffer.get() + BlockLineSplitter::Split(buffer.get(), held,
-                                                                      held + got, overlong, lines);
-        held = static_cast<std::size_t>(end - p);
+        const std::size_t rest = static_cast<std::size_t>(end - p);
         const bool last = got < want;
-        if (last && held && held <= kLongestLine) lines.emplace_back(p, held);
-        if (!estimated && !lines.empty()) {
+        if (!failed && last && rest && rest <= kLongestLine) block.lines.emplace_back(p, rest);
+        // The lines before this block come first.
+        if (parsing) {
+            parsing = false;
+            parser.Join(events);
+        }
+        if (failed) {
+            throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
+                             std::to_string(number) + ": " + std::strerror(error));
+        }
+        if (!estimated && !block.lines.empty()) {
             // Room for the events the file holds at the first block's bytes per line, so that
             // the vector does not grow by copying.
             estimated = true;
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(path, ec);
-            const std::size_t perLine = static_cast<std::size_t>(end - buffer.get()) / lines.size();
+            const std::size_t perLine =
+                static_cast<std::size_t>(end - block.buffer.get()) / block.lines.size();
             if (!ec && perLine) events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
         }
-        parser.Parse(lines, number, events);
-        number += lines.size();
+        parser.Start(block.lines, number);
+        parsing = true;
+        number += block.lines.size();
+        carried = p;
+        held = rest;
         if (held > kLongestLine) {
+            parsing = false;
+            parser.Join(events);
             ++number;
             const std::string message = EventsFileReader::TooLongLine(path, number);
             if (!skip) throw InputError(message);
@@ -257,11 +308,23 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             overlong = !last;
         }
         if (last) {
+            if (parsing) parser.Join(events);
             parser.Finish(events);
             if (stop) *stop = {total, number};
             return events;
         }
-        std::memmove(buffer.get(), p, held);
+        // A line carried past a block as long as the longest stays in its own buffer, which is
+        // read on into; any other goes to the start of the other block's.
+        if (held > kBlock) {
+            if (parsing) {
+                parsing = false;
+                parser.Join(events);
+            }
+            std::memmove(block.buffer.get(), carried, held);
+            carried = block.buffer.get();
+        } else {
+            current ^= 1;
+        }
     }
 }
 

@@ -9,9 +9,9 @@
 #include "app/output/OutputFile.h"
 #include "app/session/EnvironmentError.h"
 #include "app/session/HostSession.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
+#include "host/draw/Theme.h"
 
 namespace app {
 namespace {

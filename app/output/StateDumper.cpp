@@ -86,10 +86,9 @@ std::string Indented(const Json& value, int depth) {
     return text;
 }
 
-// Takes the cell's texts, so that a long one is moved rather than copied.
-Json DescribeCell(Cell& cell) {
+Json DescribeCell(const Cell& cell) {
     Json items = Json::array();
-    for (CellItem& item : cell) {
+    for (const CellItem& item : cell) {
         switch (item.kind) {
             case CellItem::Kind::Icon:
                 items.push_back({{"kind", "icon"}, {"decal", item.decal}});
@@ -97,7 +96,7 @@ Json DescribeCell(Cell& cell) {
             case CellItem::Kind::Text: {
                 Json text = Json::object();
                 text["kind"] = "text";
-                text["text"] = std::move(item.text);
+                text["text"] = item.TextUTF8();
                 items.push_back(std::move(text));
                 break;
             }
@@ -164,7 +163,7 @@ void StateDumper::Write(const HostSession& session, const Sink& out) {
         for (std::size_t i = 0; i < count; ++i) {
             RowState row = reader.Read(i);
             Json cells = Json::array();
-            for (Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
+            for (const Cell& cell : row.cells) cells.push_back(DescribeCell(cell));
             Json described = Json::object();
             described["cells"] = std::move(cells);
             described["selected"] = row.selected;

@@ -34,15 +34,14 @@ bool IsPlain(std::string_view utf8) {
     return true;
 }
 
-// Takes the cell's texts, so that a long one is moved rather than copied.
-std::string Joined(Cell& cell) {
+std::string Joined(const Cell& cell) {
     std::string text;
-    for (CellItem& item : cell) {
+    for (const CellItem& item : cell) {
         if (item.kind == CellItem::Kind::Text) {
             if (text.empty()) {
-                text = std::move(item.text);
+                text = item.TextUTF8();
             } else {
-                text += item.text;
+                text += item.TextUTF8();
             }
         }
         if (item.kind == CellItem::Kind::Icon) text += TreeCellReader::SeverityWord(item.decal);
@@ -96,15 +95,17 @@ std::size_t TablePrinter::PrintRows(const HostSession& session, std::size_t firs
     // The severity words line up as in the table.
     constexpr std::size_t kSeverityWidth = 11;
     for (std::size_t i = first; i < total; ++i) {
-        RowState row = TreeCellReader::Show(*tree, i, session.LastPaint().GetSupplier());
-        std::string text = row.selected ? "*" : " ";
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            const std::string cell = Joined(row.cells[c]);
-            text += "  " + cell;
-            if (c == 0 && c + 1 < row.cells.size() && DisplayLength(cell) < kSeverityWidth) {
-                text.append(kSeverityWidth - DisplayLength(cell), ' ');
+        std::string text;
+        TreeCellReader::Show(*tree, i, session.LastPaint().GetSupplier(), [&](const RowState& row) {
+            text = row.selected ? "*" : " ";
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                const std::string cell = Joined(row.cells[c]);
+                text += "  " + cell;
+                if (c == 0 && c + 1 < row.cells.size() && DisplayLength(cell) < kSeverityWidth) {
+                    text.append(kSeverityWidth - DisplayLength(cell), ' ');
+                }
             }
-        }
+        });
         while (!text.empty() && text.back() == ' ') text.pop_back();
         out(text + '\n');
     }
@@ -123,7 +124,7 @@ void TablePrinter::Print(const HostSession& session, const Sink& out) {
         for (std::size_t i = begin; i < end; ++i) {
             RowState row = reader.Read(i);
             std::vector<std::string> line{row.selected ? "*" : " "};
-            for (Cell& cell : row.cells) line.push_back(Joined(cell));
+            for (const Cell& cell : row.cells) line.push_back(Joined(cell));
             lines.push_back(std::move(line));
         }
     }

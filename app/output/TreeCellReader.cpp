@@ -6,10 +6,11 @@
 
 namespace app {
 
-TreeCellReader::TreeCellReader(const UI_MultiColumnTree& tree) : tree(tree) {}
+TreeCellReader::TreeCellReader(const UI_MultiColumnTree& tree)
+    : tree(tree), shownRows(tree.ShownRows()) {}
 
 RowState TreeCellReader::Read(std::size_t index) const {
-    for (const host::ShownRow& shown : tree.ShownRows()) {
+    for (const host::ShownRow& shown : shownRows) {
         if (shown.index == index) return {shown.cells, shown.selected};
     }
     RowState state;
@@ -18,10 +19,11 @@ RowState TreeCellReader::Read(std::size_t index) const {
     return state;
 }
 
-RowState TreeCellReader::Show(UI_MultiColumnTree& tree, std::size_t index,
-                              SupplierInterface* supplier) {
-    host::ShownRow shown = tree.ShowRow(index, supplier);
-    return {std::move(shown.cells), shown.selected};
+void TreeCellReader::Show(UI_MultiColumnTree& tree, std::size_t index, SupplierInterface* supplier,
+                          const std::function<void(const RowState&)>& read) {
+    tree.ShowRow(index, supplier, [&](const host::ShownRow& shown) {
+        read({shown.cells, shown.selected});
+    });
 }
 
 std::string TreeCellReader::SeverityWord(const std::string& decal) {

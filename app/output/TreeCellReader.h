@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct RowState {
 };
 
 // Reads the rows of the panel's tree as the host's latest paint showed them: the tree's record
-// of the rows in view, made as they were drawn, icons known by their decal's name. Reading
-// changes nothing.
+// of the rows in view, made as they were drawn, icons known by their decal's name, texts read
+// from the nodes that drew them. Reading changes nothing; a reader is made after the paint and
+// used before the tree next changes.
 class TreeCellReader {
 public:
     explicit TreeCellReader(const UI_MultiColumnTree& tree);
@@ -33,12 +35,14 @@ public:
     // "error", "warning" or "information" for a decal name; empty for any other.
     static std::string SeverityWord(const std::string& decal);
 
-    // Row index as it shows: a row the paint did not show is painted aside, its cells filled
-    // for the moment, the tree not scrolled.
-    static RowState Show(UI_MultiColumnTree& tree, std::size_t index, SupplierInterface* supplier);
+    // Hands read row index as it shows: a row the paint did not show is painted aside, its
+    // cells filled for the call only, the tree not scrolled.
+    static void Show(UI_MultiColumnTree& tree, std::size_t index, SupplierInterface* supplier,
+                     const std::function<void(const RowState&)>& read);
 
 private:
     const UI_MultiColumnTree& tree;
+    std::vector<host::ShownRow> shownRows;
 };
 
 }  // namespace app

@@ -28,6 +28,9 @@ public:
     static bool CanWrite(const std::string& path);
     // Puts from in the place of to, at once; false with errno set when it cannot.
     static bool Replace(const std::string& from, const std::string& to);
+    // Whether a checker watches the process (a sanitizer, or memcheck), which must see every
+    // block go back and every thread end before the process does.
+    static bool CheckerWatches() noexcept;
 };
 
 }  // namespace app

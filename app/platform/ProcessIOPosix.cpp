@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +44,14 @@ bool ProcessIO::CanWrite(const std::string& path) {
 
 bool ProcessIO::Replace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ProcessIO::CheckerWatches() noexcept {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return RUNNING_ON_VALGRIND != 0;
+#endif
 }
 
 }  // namespace app

@@ -63,4 +63,12 @@ bool ProcessIO::Replace(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool ProcessIO::CheckerWatches() noexcept {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace app

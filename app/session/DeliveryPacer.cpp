@@ -37,17 +37,26 @@ bool DeliveryPacer::DeliverIfDue() {
     if (Held() || host::UIQueue::Instance().Pending() == 0) return false;
     if (HeldBySelection() || HeldByInput()) return false;
     const Clock::time_point start = now();
-    if (start < allowedFrom) return false;
+    if (start < AllowedFrom()) return false;
     clearsSeen = host::Host::Current().BufferClears();
     settle();
-    const Clock::time_point end = now();
-    allowedFrom = end + (end - start) * kPauseFactor;
+    lastEnd = now();
+    lastLength = lastEnd - start;
     ++deliveries;
     return true;
 }
 
+DeliveryPacer::Clock::time_point DeliveryPacer::AllowedFrom() const {
+    const Clock::time_point idle = lastEnd + lastLength * kIdlePauseQuarters / 4;
+    if (!selected || !lastInput) return idle;
+    // Someone working with the list keeps the long pause until kIdleAfter has passed since
+    // their last input; from then on the short one.
+    return std::min(lastEnd + lastLength * kPauseFactor, std::max(idle, *lastInput + kIdleAfter));
+}
+
 DeliveryPacer::Clock::duration DeliveryPacer::UntilDue() const {
     const Clock::time_point at = now();
+    const Clock::time_point allowedFrom = AllowedFrom();
     return at < allowedFrom ? allowedFrom - at : Clock::duration::zero();
 }
 
@@ -55,7 +64,7 @@ std::optional<DeliveryPacer::Clock::time_point> DeliveryPacer::DueAt() const {
     if (Held() || host::UIQueue::Instance().Pending() == 0 || HeldBySelection()) {
         return std::nullopt;
     }
-    Clock::time_point due = allowedFrom;
+    Clock::time_point due = AllowedFrom();
     if (lastInput && !ClearedSinceDelivery()) due = std::max(due, *lastInput + kInputPause);
     return due;
 }

@@ -9,15 +9,16 @@ namespace app {
 
 // When a live session's queued tasks are delivered. A delivery runs the queued tasks (a burst of
 // reports is one announcement, so one rebuild), lays the frame out and paints it (the session's
-// Settle); then the pacer waits three times as long as that took before it delivers again, so that
-// rebuilding takes at most a quarter of the time and input is answered in between. While held (a
-// message box is open) it does not run.
+// Settle); then the pacer waits before it delivers again. While someone works with the list it
+// waits three times as long as the delivery took, so that rebuilding takes at most a quarter of
+// the time and input is answered in between. When nobody does (no input for kIdleAfter, or a
+// front end without the user's holds) it waits three quarters as long as the delivery took: a
+// report then waits at most for the delivery under way and that pause before the one that takes
+// it starts, so it is painted within three deliveries of its arrival, with a quarter of one to
+// spare for a delivery longer than the last; rebuilding then takes at most four sevenths of the
+// time.
+// While held (a message box is open) it does not run.
 //
-// A front end where someone works with the list turns holding on: then the pacer also waits
-// while a row is selected (a rebuild would take the selection away) and for a while after the
-// user's last input. Nothing is lost meanwhile: the reports wait in the host's buffer and one
-// announcement brings them all. Emptying the buffer ("Clear All") is the user's own act and
-// goes through the selection and the input pause.
 class DeliveryPacer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -53,15 +54,21 @@ public:
     std::size_t Deliveries() const noexcept { return deliveries; }
 
     static constexpr int kPauseFactor = 3;
+    // The pause while nobody works with the list, in quarters of the last delivery's length.
+    static constexpr int kIdlePauseQuarters = 3;
     static constexpr std::chrono::milliseconds kInputPause{500};
+    static constexpr std::chrono::seconds kIdleAfter{2};
 
 private:
     bool ClearedSinceDelivery() const;
+    // When the pause after the last delivery ends, as the user's last input has it.
+    Clock::time_point AllowedFrom() const;
 
     Settle settle;
     Now now;
     Selected selected;
-    Clock::time_point allowedFrom{};
+    Clock::time_point lastEnd{};
+    Clock::duration lastLength{};
     std::optional<Clock::time_point> lastInput;
     std::size_t clearsSeen = 0;
     int holds = 0;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window/BoxText.h"
+#include "app/window/KeyTableWin.h"
 
 namespace app::window {
 namespace {
@@ -30,7 +34,29 @@ struct Dialog {
     std::wstring text;  // with CR LF line ends, as the edit control takes them
     HFONT font = nullptr;
     bool cancel = false;  // whether the box offers Cancel
+    const std::function<void()>* quit = nullptr;
 };
+
+// The box open on this thread: a box is modal, so there is one at a time.
+thread_local Dialog* openDialog = nullptr;
+
+// The dialog's own loop hands every message to this thread's message filter before its
+// controls see it: the window's quit key quits from the box too, and the quit closes the box
+// first. Keys reach the focused control, not the dialog, so the dialog's procedure would
+// never hear it.
+LRESULT CALLBACK FilterBoxMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && openDialog && openDialog->quit && *openDialog->quit &&
+        (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)) {
+        const std::optional<KeyPress> press =
+            KeyPressFromVirtualKey(static_cast<unsigned>(message->wParam), ModifiersHeld());
+        if (press && press->action.kind == KeyAction::Kind::Quit) {
+            (*openDialog->quit)();
+            return TRUE;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 std::wstring EditText(const UString& shown) {
     std::wstring text;
@@ -205,16 +231,22 @@ std::vector<WORD> Template() {
 
 }  // namespace
 
-int RunMessageBoxDialog(HWND owner, const host::MessageBoxRecord& box, HWND* openBox) {
+int RunMessageBoxDialog(HWND owner, const host::MessageBoxRecord& box, HWND* openBox,
+                        const std::function<void()>& quit) {
     Dialog dialog;
     dialog.box = &box;
     dialog.openBox = openBox;
+    dialog.quit = &quit;
     dialog.text = EditText(WithShortParagraphs(ShownBoxText(box.text).shown));
     dialog.cancel = (box.flags & kMessageBox_OKCancel) != 0;
     const std::vector<WORD> words = Template();
+    Dialog* const outer = std::exchange(openDialog, &dialog);
+    HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, FilterBoxMessage, nullptr, GetCurrentThreadId());
     const INT_PTR result = DialogBoxIndirectParamW(
         GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(words.data()), owner,
         Procedure, reinterpret_cast<LPARAM>(&dialog));
+    if (filter) UnhookWindowsHookEx(filter);
+    openDialog = outer;
     if (dialog.font) DeleteObject(dialog.font);
     if (openBox) *openBox = nullptr;
     return result == IDCANCEL ? IDCANCEL : IDOK;

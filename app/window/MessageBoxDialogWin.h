@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <functional>
+
 #include "host/ui/MessageBox.h"
 
 namespace app::window {
@@ -16,7 +18,9 @@ namespace app::window {
 // its text's lines, up to a share of the work area's width, and as tall as that text wrapped,
 // up to a share of its height: never taller than the work area. Enter, Escape, the buttons and
 // closing it close it; a WM_CLOSE posted to *openBox, which is the dialog while it is open,
-// closes it as Escape does. Returns IDOK or IDCANCEL, as the system's box would.
-int RunMessageBoxDialog(HWND owner, const host::MessageBoxRecord& box, HWND* openBox);
+// closes it as Escape does. quit is called when the user asks the program to quit from the
+// box (Ctrl+Q). Returns IDOK or IDCANCEL, as the system's box would.
+int RunMessageBoxDialog(HWND owner, const host::MessageBoxRecord& box, HWND* openBox,
+                        const std::function<void()>& quit = {});
 
 }  // namespace app::window

@@ -85,7 +85,8 @@ struct PanelWindow::Impl final : NativeWindow {
     void Wake() override { SetEvent(wake); }
     int RunBox(const host::MessageBoxRecord& box) override {
         SetTimer(window, kBoxTickTimer, kBoxTickMilliseconds, nullptr);
-        const int result = RunMessageBoxDialog(window, box, &openBox);
+        const int result =
+            RunMessageBoxDialog(window, box, &openBox, [this] { controller.Quit(); });
         if (window) KillTimer(window, kBoxTickTimer);
         return result;
     }

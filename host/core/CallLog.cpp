@@ -102,9 +102,7 @@ void CallLog::Note(const char* name, bool failable, const std::function<CallArgs
     if (failable) recorder->Count(name);
 }
 
-void CallLog::Count(const char* name) {
-    if (CallRecorder* recorder = Recorder()) recorder->Count(name);
-}
+// CallLog::CountUnlessRecording is in Host.cpp, beside the current pointer it reads.
 
 std::vector<HostCall> CallRecorder::Calls() const {
     std::lock_guard lock(logMutex);
@@ -140,23 +138,17 @@ void CallRecorder::ClearFailure() noexcept {
     failEveryAfter = false;
 }
 
-void CallRecorder::Count(const char* name) {
-    // Failable calls are a module's calls, made on the UI thread one at a time, so the count
-    // takes no locked instruction: the width pass and a rebuild make one per event. It stays
-    // atomic for readers on other threads.
-    const std::uint64_t n = failableCalls.load(std::memory_order_relaxed) + 1;
-    failableCalls.store(n, std::memory_order_relaxed);
-    const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
-    if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) {
-        throw HostError(std::string("host call failed: ") + name);
-    }
+void CallRecorder::Fail(const char* name) {
+    throw HostError(std::string("host call failed: ") + name);
 }
 
 std::string CallRecorder::ObjectName(const void* object) {
     if (!object) return "null";
     std::lock_guard lock(namesMutex);
     auto [it, inserted] = objectNames.try_emplace(object, static_cast<int>(objectNames.size()) + 1);
-    return "#" + std::to_string(it->second);
+    std::string name(1, '#');
+    name += std::to_string(it->second);
+    return name;
 }
 
 std::string ObjectName(const void* object) {

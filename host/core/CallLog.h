@@ -56,8 +56,10 @@ public:
     static void Note(const char* name, bool failable, const std::function<CallArgs()>& args);
     // Internal: true when a call need not be recorded, so its arguments are never built.
     static bool SkipsRecord() noexcept { return !Recording(); }
-    // Internal: the counting and planned failure of a failable call.
-    static void Count(const char* name);
+    // Internal: what a failable call costs while not recording, in one call into the host since
+    // the width pass and a rebuild make one per event: counts it (raising a planned failure)
+    // and returns true. While recording it returns false, and Note records and counts it.
+    static bool CountUnlessRecording(const char* name);
 
 private:
     static bool Recording() noexcept;
@@ -68,11 +70,11 @@ private:
 // A failable call raises HostError here, before it has any effect, when a failure is planned.
 template <class ArgsFn>
 void RecordCall(const char* name, ArgsFn&& args) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name);
+    if (CallLog::CountUnlessRecording(name)) return;
     CallLog::Note(name, true, std::function<CallArgs()>(std::forward<ArgsFn>(args)));
 }
 inline void RecordCall(const char* name) {
-    if (CallLog::SkipsRecord()) return CallLog::Count(name);
+    if (CallLog::CountUnlessRecording(name)) return;
     CallLog::Note(name, true, nullptr);
 }
 // For the calls a module makes from its destructors and tear-down, which must not raise.

@@ -26,19 +26,31 @@ public:
     std::uint64_t FailableCallCount() const noexcept { return failableCalls.load(); }
     void FailCall(std::uint64_t nth, bool everyAfter) noexcept;
     void ClearFailure() noexcept;
-    void Count(const char* name);
+    // Counts a failable call, raising the failure planned for it. Failable calls are a
+    // module's calls, made on the UI thread one at a time, so the count takes no locked
+    // instruction: the width pass and a rebuild make one per event. It stays atomic for
+    // readers on other threads.
+    void Count(const char* name) {
+        const std::uint64_t n = failableCalls.load(std::memory_order_relaxed) + 1;
+        failableCalls.store(n, std::memory_order_relaxed);
+        const std::uint64_t from = failFrom.load(std::memory_order_relaxed);
+        if (from != 0 && (n == from || (n > from && failEveryAfter.load()))) Fail(name);
+    }
 
     std::string ObjectName(const void* object);
 
 private:
+    [[noreturn]] static void Fail(const char* name);
+
+    // What every call reads first, together.
     std::atomic<bool> recordingFlag{false};
+    std::atomic<bool> failEveryAfter{false};
+    std::atomic<std::uint64_t> failableCalls{0};
+    std::atomic<std::uint64_t> failFrom{0};
+
     mutable std::mutex logMutex;
     std::vector<HostCall> calls;
     std::function<void(const HostCall&)> sink;
-
-    std::atomic<std::uint64_t> failableCalls{0};
-    std::atomic<std::uint64_t> failFrom{0};
-    std::atomic<bool> failEveryAfter{false};
 
     std::mutex namesMutex;
     std::unordered_map<const void*, int> objectNames;

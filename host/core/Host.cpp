@@ -48,6 +48,17 @@ struct Host::Parts {
     UIQueue queue;
 };
 
+// Here rather than with the rest of CallLog: the one call every failable module call makes
+// reaches the current host's call log without a further call.
+bool CallLog::CountUnlessRecording(const char* name) {
+    Host* host = current.load(std::memory_order_acquire);
+    if (!host) return true;
+    CallRecorder& recorder = host->parts->calls;
+    if (recorder.recording()) return false;
+    recorder.Count(name);
+    return true;
+}
+
 Host::Host() : parts(std::make_unique<Parts>(*this)), previous(current.exchange(this)) {}
 
 Host::~Host() {

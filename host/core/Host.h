@@ -13,6 +13,7 @@ class Workspace;
 
 namespace host {
 
+class CallLog;
 class CallRecorder;
 class EventBuffer;
 struct InterfaceRefCounts;
@@ -68,6 +69,9 @@ public:
     std::size_t BufferClears() const;
 
 private:
+    // Counting a failable call reads the current host's call log directly.
+    friend class CallLog;
+
     struct Parts;
     std::unique_ptr<Parts> parts;
     Host* previous;

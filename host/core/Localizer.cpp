@@ -9,9 +9,11 @@
 
 #include "host/core/CallLog.h"
 #include "host/core/Host.h"
+#include "host/core/LocalizedText.h"
 
 class LocalizerCatalogue {
 public:
+    static UString Text(const char* key) { return Localizer::Get().Text(key); }
     static void Replace(std::unordered_map<std::string, std::string> entries) {
         Localizer& localizer = Localizer::Get();
         std::lock_guard lock(localizer.mutex);
@@ -26,6 +28,10 @@ Localizer& Localizer::Get() {
 UString Localizer::GetString(const char* key) const {
     host::RecordCall("Localize", [&] { return host::CallArgs{{"key", std::string(key)}}; });
     return Text(key);
+}
+
+UString host::LocalizedText(const char* key) {
+    return LocalizerCatalogue::Text(key);
 }
 
 UString Localizer::Text(const char* key) const {

@@ -20,8 +20,6 @@ public:
     static Localizer& Get();
 
     UString GetString(const char* key) const;
-    // The same text for the host's own use: not a module's call, so not recorded.
-    UString Text(const char* key) const;
 
     Localizer(const Localizer&) = delete;
     Localizer& operator=(const Localizer&) = delete;
@@ -30,6 +28,9 @@ private:
     friend class LocalizerCatalogue;
     friend class host::Host;
     Localizer() = default;
+
+    // Beneath GetString, and what host::LocalizedText (host/core/LocalizedText.h) reads.
+    UString Text(const char* key) const;
 
     mutable std::mutex mutex;
     std::unordered_map<std::string, std::string> catalogue;  // name -> UTF-8 text

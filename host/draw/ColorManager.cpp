@@ -1,27 +1,11 @@
 #include "host/draw/ColorManager.h"
 
 #include "host/core/CallLog.h"
+#include "host/draw/Theme.h"
 
 Color ColorManager::GetColor(ColorID id) {
-    host::RecordCall("ColorManager::GetColor",
-                     [&] { return host::CallArgs{{"id", std::int64_t{id}}}; });
+    host::RecordCall("ColorManager::GetColor", [&] {
+        return host::CallArgs{{"id", std::int64_t{id}}};
+    });
     return host::ThemeColor(id);
 }
-
-namespace host {
-
-Color ThemeColor(ColorID id) noexcept {
-    switch (id) {
-        case kColor_WindowBackground: return {0xEC, 0xEC, 0xEC};
-        case kColor_Text: return {0x1E, 0x1E, 0x1E};
-        case kColor_DisabledText: return {0x8C, 0x8C, 0x8C};
-        case kColor_Selection: return {0x3B, 0x7D, 0xD8};
-        case kColor_SelectedText: return {0xFF, 0xFF, 0xFF};
-        case kColor_HeaderBackground: return {0xDC, 0xDC, 0xDC};
-        case kColor_ButtonFace: return {0xF6, 0xF6, 0xF6};
-        case kColor_Border: return {0xA8, 0xA8, 0xA8};
-    }
-    return {0, 0, 0};
-}
-
-}  // namespace host

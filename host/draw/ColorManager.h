@@ -15,17 +15,9 @@ enum ColorID {
     kColor_Border,
 };
 
-// Resolves colour ids to the colours of the host's one (light) theme.
+// Resolves colour ids to the colours of the host's one (light) theme, for modules.
 class HOST_API ColorManager {
 public:
     // An id the theme does not know gives black.
     static Color GetColor(ColorID id);
 };
-
-namespace host {
-
-// The theme's colour for id, for the host's own drawing: the same answer as GetColor, without
-// counting as a module's call.
-HOST_API Color ThemeColor(ColorID id) noexcept;
-
-}  // namespace host

@@ -1,5 +1,6 @@
 #include "host/draw/TextShaper.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -35,7 +36,10 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     // Surrogates stay out of the table, so that the fast loops never take one for a character.
     if (codePoint < kTableSize && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
         std::int32_t& units = tableUnits[codePoint];
-        if (units < 0) units = MeasureUnits(codePoint);
+        if (units < 0) {
+            units = MeasureUnits(codePoint);
+            widestUnits = std::max(widestUnits, units);
+        }
         return units;
     }
     if (auto it = otherUnits.find(codePoint); it != otherUnits.end()) return it->second;
@@ -44,8 +48,7 @@ std::int32_t TextShaper::AdvanceUnits(char32_t codePoint) const {
     return units;
 }
 
-std::u16string_view TextShaper::ShapedPrefix(std::u16string_view text) noexcept {
-    if (text.size() <= kShapedPrefix) return text;
+std::u16string_view TextShaper::PrefixOfLong(std::u16string_view text) noexcept {
     const char16_t last = text[kShapedPrefix - 1];
     const bool splitsPair = last >= 0xD800 && last <= 0xDBFF && text[kShapedPrefix] >= 0xDC00 &&
                             text[kShapedPrefix] <= 0xDFFF;
@@ -75,22 +78,10 @@ UString TextShaper::Ellipsize(std::u16string_view whole, float width) const {
     return fitted;
 }
 
-float TextShaper::MeasureUTF16(std::u16string_view whole) const {
-    const std::u16string_view text = ShapedPrefix(whole);
+float TextShaper::MeasureCarefully(std::u16string_view text) const {
     const char16_t* p = text.data();
     const std::size_t n = text.size();
-    // The common case: every character one the table has measured. The whole text is added up
-    // in one plain pass; an unmeasured character's -1, or a surrogate's, shows in the or of
-    // every entry taken, and only then is the text added up again with the care it needs.
     std::int64_t units = 0;
-    std::int32_t seen = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t u = tableUnits[p[k]];
-        seen |= u;
-        units += u;
-    }
-    if (seen >= 0) return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
-    units = 0;
     std::size_t i = 0;
     for (; i < n; ++i) {
         const char16_t unit = p[i];

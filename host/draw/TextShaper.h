@@ -42,14 +42,46 @@ public:
     static constexpr std::size_t kShapedPrefix = 8192;
     // The part of text that is measured and drawn: all of it up to kShapedPrefix units, else
     // that many, one less where a surrogate pair would be split.
-    static std::u16string_view ShapedPrefix(std::u16string_view text) noexcept;
+    static std::u16string_view ShapedPrefix(std::u16string_view text) noexcept {
+        return text.size() <= kShapedPrefix ? text : PrefixOfLong(text);
+    }
 
+    // Measuring fills the caches below without a lock: like For, it is for the UI thread.
     // The advance of one character, laid out alone; measured once and then cached. Fallback
     // fonts (CJK and the like) are chosen by fontconfig as they would be when drawing.
     float Advance(char32_t codePoint) const;
     // The width of UTF-16 text on one line: the sum of the advances of its shaped prefix's
     // characters. A lone surrogate counts as the replacement character, which is how it draws.
-    float MeasureUTF16(std::u16string_view text) const;
+    float MeasureUTF16(std::u16string_view text) const {
+        const std::u16string_view prefix = ShapedPrefix(text);
+        const char16_t* p = prefix.data();
+        const std::size_t n = prefix.size();
+        // The common case, in the caller's own code: every character one the table has
+        // measured. The text is added up in one plain pass; an unmeasured character's -1, or a
+        // surrogate's, shows in the or of every entry taken, and only then is it added up again
+        // with the care it needs. While no advance is wider than kWidestFor32Bits, a shaped
+        // prefix's sum fits 32 bits and is added up in them, which lets the pass take several
+        // entries at once where it has to widen each to 64 bits otherwise: the sum is the same.
+        std::int32_t seen = 0;
+        std::int64_t units = 0;
+        if (widestUnits <= kWidestFor32Bits) {
+            std::uint32_t sum = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::int32_t u = tableUnits[p[k]];
+                seen |= u;
+                sum += static_cast<std::uint32_t>(u);
+            }
+            units = sum;
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::int32_t u = tableUnits[p[k]];
+                seen |= u;
+                units += u;
+            }
+        }
+        if (seen < 0) return MeasureCarefully(prefix);
+        return static_cast<float>(static_cast<double>(units) / kUnitsPerViewUnit);
+    }
     // text's shaped prefix when it fits width; else its longest start that fits with an ellipsis
     // after it (just the ellipsis when nothing more fits). A surrogate pair is never split.
     UString Ellipsize(std::u16string_view text, float width) const;
@@ -90,8 +122,17 @@ private:
     static constexpr std::int32_t kUnitsPerViewUnit = 1024;
     std::int32_t AdvanceUnits(char32_t codePoint) const;
     std::int32_t MeasureUnits(char32_t codePoint) const;
+    // ShapedPrefix of a text longer than kShapedPrefix.
+    static std::u16string_view PrefixOfLong(std::u16string_view text) noexcept;
+    // MeasureUTF16 of a shaped prefix with characters the table does not give.
+    float MeasureCarefully(std::u16string_view prefix) const;
 
     mutable std::array<std::int32_t, kTableSize> tableUnits;
+    // The widest advance in the table, and the widest for which kShapedPrefix of them add up
+    // within 32 bits.
+    mutable std::int32_t widestUnits = 0;
+    static constexpr std::int32_t kWidestFor32Bits =
+        static_cast<std::int32_t>(UINT32_MAX / kShapedPrefix);
     mutable std::unordered_map<char32_t, std::int32_t> otherUnits;
 
     mutable bool lastDrawFromGlyphs = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -45,10 +46,14 @@ void EventBatch::Add(const SDKErrors::Event& e) {
     // not copy all its records on every report.
     if (records.size() == records.capacity())
         records.reserve(std::max<std::size_t>(2 * records.capacity(), 64));
+    // A record counts a text's units in 32 bits; no text that long is ever read or reported.
+    constexpr std::size_t kMostUnits = std::numeric_limits<std::uint32_t>::max();
+    if (e.text.size() > kMostUnits || e.details.size() > kMostUnits) throw std::bad_alloc();
     const char16_t* text = texts.Add(e.text);
     const char16_t* details = texts.Add(e.details);
-    records.push_back(Record{text, e.text.size(), details, e.details.size(), e.hostValue, e.time,
-                             e.type, e.hostFlag});
+    records.push_back(Record{text, details, e.hostValue, e.time,
+                             static_cast<std::uint32_t>(e.text.size()),
+                             static_cast<std::uint32_t>(e.details.size()), e.type, e.hostFlag});
 }
 
 void EventBatch::Append(EventBatch&& other) {

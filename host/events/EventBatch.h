@@ -25,8 +25,8 @@ public:
     bool Empty() const noexcept { return records.empty(); }
     void Reserve(std::size_t count) { records.reserve(count); }
 
-    // Keeps a copy of e at the end. On failure (std::bad_alloc) the batch is as it was, but for
-    // pool room that the next texts use.
+    // Keeps a copy of e at the end. On failure (std::bad_alloc, also for a text of 2^32 units or
+    // more) the batch is as it was, but for pool room that the next texts use.
     void Add(const SDKErrors::Event& e);
     // Moves every event of other to the end, in order; other is left empty. On failure
     // (std::bad_alloc) both are as they were.
@@ -46,16 +46,18 @@ public:
     std::vector<SDKErrors::Event> ToEvents() const;
 
 private:
+    // 48 bytes where pointers take 8: a million events' records fill 48 MB, not 56.
     struct Record {
         const char16_t* text;
-        std::size_t textLength;
         const char16_t* details;
-        std::size_t detailsLength;
         std::uint64_t hostValue;
         boost::posix_time::ptime time;
+        std::uint32_t textLength;
+        std::uint32_t detailsLength;
         std::int32_t type;
         bool hostFlag;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 48);
     static SDKErrors::Event ToEvent(const Record& r);
     static void Fill(SDKErrors::Event& e, const Record& r);
 

@@ -204,10 +204,9 @@ host::ShownRow UI_MultiColumnTree::DrawRow(const UI_MultiColumnTreeRow& row,
         const auto children = cell.GetChildren();
         for (const auto& child : children) {
             host::ShownItem item;
-            if (const auto* text = dynamic_cast<const UI_StaticText*>(child.get())) {
+            item.node = child.get();
+            if (dynamic_cast<const UI_StaticText*>(child.get()))
                 item.kind = host::ShownItem::Kind::Text;
-                item.text = host::ToUTF8(text->value);
-            }
             if (child->shown) {
                 const std::size_t before = context->Ops().size();
                 const RectF& placed = child->localRect;
@@ -231,16 +230,43 @@ host::ShownRow UI_MultiColumnTree::DrawRow(const UI_MultiColumnTreeRow& row,
     return drawn;
 }
 
-host::ShownRow UI_MultiColumnTree::ShowRow(std::size_t index, SupplierInterface* supplier) {
+host::ShownRow UI_MultiColumnTree::WithTexts(host::ShownRow shown) const {
+    const UI_MultiColumnTreeRow* row = shown.index < rows.Size() ? &rows[shown.index] : nullptr;
+    for (std::size_t c = 0; c < shown.cells.size(); ++c) {
+        // A node is read only where it still is: one the module took out may be gone.
+        const UI_Container* cell =
+            row && row->inView && c < row->cells.size() ? row->cells[c].get() : nullptr;
+        for (host::ShownItem& item : shown.cells[c]) {
+            item.text = nullptr;
+            if (item.kind != host::ShownItem::Kind::Text || !cell) continue;
+            for (const auto& child : cell->GetChildren()) {
+                if (child.get() != item.node) continue;
+                item.text = &static_cast<const UI_StaticText*>(child.get())->value;
+                break;
+            }
+        }
+    }
+    return shown;
+}
+
+std::vector<host::ShownRow> UI_MultiColumnTree::ShownRows() const {
+    std::vector<host::ShownRow> shown;
+    shown.reserve(shownRows.size());
+    for (const host::ShownRow& row : shownRows) shown.push_back(WithTexts(row));
+    return shown;
+}
+
+void UI_MultiColumnTree::ShowRow(std::size_t index, SupplierInterface* supplier,
+                                 const std::function<void(const host::ShownRow&)>& read) {
     for (const host::ShownRow& row : shownRows) {
-        if (row.index == index) return row;
+        if (row.index == index) return read(WithTexts(row));
     }
     host::ShownRow aside;
     aside.index = index;
-    if (index >= rows.Size()) return aside;
+    if (index >= rows.Size()) return read(aside);
     UI_MultiColumnTreeRow& row = rows[index];
     Inkvane scratch(supplier, {-1e6f, -1e6f, 1e6f, 1e6f});
-    if (row.inView) return DrawRow(row, &scratch);
+    if (row.inView) return read(WithTexts(DrawRow(row, &scratch)));
     // Filled as a row coming into view is, drawn, and let go again.
     EnterView(row);
     float left = 0;
@@ -252,10 +278,12 @@ host::ShownRow UI_MultiColumnTree::ShowRow(std::size_t index, SupplierInterface*
     const auto callback = visibilityCallback;
     if (callback && !callback->empty()) (*callback)(held);
     if (rows.Has(*held) && held->inView) {
-        aside = DrawRow(*held, &scratch);
+        // Read while the cells are filled: their texts go with them.
+        read(WithTexts(DrawRow(*held, &scratch)));
         LeaveView(*held);
+        return;
     }
-    return aside;
+    read(aside);
 }
 
 void UI_MultiColumnTree::SelectRow(std::size_t index, Flags<unsigned char> modifiers) {

@@ -4,6 +4,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <set>
 #include <utility>
@@ -59,11 +60,15 @@ public:
     void SetRowDoubleClickedCallback(boost::shared_ptr<RowDoubleClickedCallback> callback);
 
     // What the latest paint showed of the rows in view, top to bottom: what the outputs read.
-    const std::vector<host::ShownRow>& ShownRows() const noexcept { return shownRows; }
-    // What row index shows: as the latest paint showed it, or for a row that paint did not
-    // show, as it shows when painted aside with its cells filled by the owner for the moment,
-    // the tree not scrolled. supplier is the paint's; a row past the last shows nothing.
-    host::ShownRow ShowRow(std::size_t index, SupplierInterface* supplier);
+    // Texts are those of the nodes that drew them, read where they are now; a text node that
+    // has since left its cell reads as no text. The pointers hold until the tree next changes.
+    std::vector<host::ShownRow> ShownRows() const;
+    // Hands read what row index shows: as the latest paint showed it, or for a row that paint
+    // did not show, as it shows when painted aside with its cells filled by the owner for the
+    // call only, the tree not scrolled. supplier is the paint's; a row past the last shows
+    // nothing.
+    void ShowRow(std::size_t index, SupplierInterface* supplier,
+                 const std::function<void(const host::ShownRow&)>& read);
 
     // The list's automation, what an assistive tool or a script does to it by row rather than
     // at a place: the focus stays where it is, and nothing scrolls but ScrollByRows.
@@ -138,6 +143,9 @@ private:
     void PlaceCells();
     // Draws the row's cells, placed, into context and notes what each child of a cell showed.
     host::ShownRow DrawRow(const UI_MultiColumnTreeRow& row, Inkvane* context) const;
+    // row with its texts pointing at its text nodes', those that left their cells reading as
+    // none.
+    host::ShownRow WithTexts(host::ShownRow row) const;
     void LeaveView(UI_MultiColumnTreeRow& row);
     void EnterView(UI_MultiColumnTreeRow& row);
     void ScrollTo(std::size_t top);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "host/core/CallLog.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/TextShaper.h"
+#include "host/draw/Theme.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/toolkit/UI_StaticText.h"
 

@@ -21,43 +21,44 @@ host::CallArgs RectArgs(const void* node, const RectF& r) {
 
 void UI_NodeBase::UI_SetLocalRectF(const RectF& rect) {
     host::RecordCall("UI_SetLocalRectF", [&] { return RectArgs(this, rect); });
-    localRect = rect;
+    PlaceNode(rect);
 }
 
 RectF UI_NodeBase::UI_GetLocalRectF(bool inParent) const {
     host::RecordCall("UI_GetLocalRectF", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}, {"inParent", inParent}};
     });
-    if (inParent) return localRect;
-    return {0, 0, localRect.Width(), localRect.Height()};
+    const RectF& placed = PlacedRect();
+    if (inParent) return placed;
+    return {0, 0, placed.Width(), placed.Height()};
 }
 
 void UI_NodeBase::UI_Show(bool show) {
     host::RecordCall("UI_Show", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}, {"show", show}};
     });
-    shown = show;
+    ShowNode(show);
 }
 
 bool UI_NodeBase::UI_IsShown() const {
     host::RecordCall("UI_IsShown", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}};
     });
-    return shown;
+    return IsShownNode();
 }
 
 void UI_NodeBase::UI_SetDisabled(bool disable) {
     host::RecordCall("UI_SetDisabled", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}, {"disabled", disable}};
     });
-    disabled = disable;
+    DisableNode(disable);
 }
 
 bool UI_NodeBase::UI_IsDisabled() const {
     host::RecordCall("UI_IsDisabled", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}};
     });
-    return disabled;
+    return IsDisabledNode();
 }
 
 void UI_NodeBase::UI_Draw(Inkvane*) const {}
@@ -106,6 +107,10 @@ void UI_Node::ChildRemoveAll() {
     host::RecordCall("ChildRemoveAll", [&] {
         return host::CallArgs{{"node", host::ObjectName(this)}};
     });
+    RemoveChildren();
+}
+
+void UI_Node::RemoveChildren() noexcept {
     // Move the list out first: a child's destructor may reach back into this node.
     auto removed = std::move(children);
     children.clear();

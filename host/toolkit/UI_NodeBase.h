@@ -14,6 +14,10 @@ class UI_MultiColumnTree;
 
 // The root of every toolkit node: a reference-counted rectangle in its parent's coordinates that
 // can be shown, hidden and disabled. Nodes start hidden; whoever creates a node shows it.
+//
+// The UI_ calls and ChildPushBack/ChildRemoveAll are the module's: each records the call, then
+// does its work through the unrecorded protected call beneath it, which is what the host's own
+// code uses.
 class HOST_API UI_NodeBase : public RefCountedObject {
 public:
     UI_NodeBase(const UI_NodeBase&) = delete;
@@ -48,12 +52,15 @@ protected:
     UI_NodeBase() = default;
     ~UI_NodeBase() override = default;
 
-    // The host's own placement of a node, which no module asked for and which is not recorded.
+    // Beneath UI_SetLocalRectF and UI_GetLocalRectF.
     void PlaceNode(const RectF& rect) noexcept { localRect = rect; }
-    // The host's own showing and hiding of a node, not counted as a module's call.
-    void ShowNode(bool show) noexcept { shown = show; }
     const RectF& PlacedRect() const noexcept { return localRect; }
+    // Beneath UI_Show and UI_IsShown.
+    void ShowNode(bool show) noexcept { shown = show; }
     bool IsShownNode() const noexcept { return shown; }
+    // Beneath UI_SetDisabled and UI_IsDisabled.
+    void DisableNode(bool disable) noexcept { disabled = disable; }
+    bool IsDisabledNode() const noexcept { return disabled; }
 
 private:
     friend class UI_Node;
@@ -90,12 +97,13 @@ public:
 protected:
     ~UI_Node() override;
 
-    // The host's own adoption of a child, not recorded.
+    // Beneath ChildPushBack.
     void AdoptChild(const boost::intrusive_ptr<UI_NodeBase>& child);
-    void DrawChildren(Inkvane* context) const;
-
-    // Takes child out of this node's children; the host's own, not a module's call.
+    // Beneath ChildRemoveAll.
+    void RemoveChildren() noexcept;
+    // Takes child out of this node's children.
     void DetachChild(const UI_NodeBase* child) noexcept;
+    void DrawChildren(Inkvane* context) const;
 
 private:
     UI_NodeBase* InputChild() const noexcept;

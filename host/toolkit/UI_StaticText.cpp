@@ -2,8 +2,8 @@
 
 #include "host/core/CallLog.h"
 #include "host/core/UIFont.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/TextShaper.h"
+#include "host/draw/Theme.h"
 
 void UI_StaticText::SetValue(const UString& newValue) {
     host::RecordCall("UI_StaticText::SetValue", [&] {

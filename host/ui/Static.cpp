@@ -2,6 +2,7 @@
 
 #include "host/core/CallLog.h"
 #include "host/draw/DC.h"
+#include "host/draw/Theme.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/ui/ControlDrawing.h"
 

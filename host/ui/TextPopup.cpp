@@ -6,6 +6,7 @@
 #include "host/core/Host.h"
 #include "host/draw/DC.h"
 #include "host/draw/TextShaper.h"
+#include "host/draw/Theme.h"
 #include "host/messaging/Stations.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/ui/ControlDrawing.h"

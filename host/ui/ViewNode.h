@@ -5,6 +5,9 @@
 #include "host/core/HostApi.h"
 #include "host/toolkit/UI_SubView.h"
 
+class ViewBase;
+class WorkspaceFrame;
+
 namespace host {
 
 // The toolkit node behind a framework view. It spans its parent view's client area, so that the
@@ -14,6 +17,21 @@ namespace host {
 class HOST_API ViewNode : public UI_SubView {
 public:
     static boost::intrusive_ptr<ViewNode> Make();
+
+    // UI_NodeBase:
+    void UI_Draw(Inkvane* context) const override;
+    // Input reaches a view's node through its view only.
+    bool UI_TakesInput() const override { return false; }
+
+protected:
+    ~ViewNode() override = default;
+
+private:
+    // The framework's own calls on its nodes, beside which the module has only the recorded ones.
+    friend class ::ViewBase;
+    friend class ::WorkspaceFrame;
+
+    ViewNode() = default;
 
     void SetViewShown(bool shown) noexcept { viewShown = shown; }
     bool IsViewShown() const noexcept { return viewShown; }
@@ -32,17 +50,6 @@ public:
     InputResult PassPointer(const PointerEvent& event) { return UI_Node::UI_Pointer(event); }
     InputResult PassWheel(const WheelEvent& event) { return UI_Node::UI_Wheel(event); }
     InputResult PassKey(const KeyEvent& event) { return UI_Node::UI_Key(event); }
-
-    // UI_NodeBase:
-    void UI_Draw(Inkvane* context) const override;
-    // Input reaches a view's node through its view only.
-    bool UI_TakesInput() const override { return false; }
-
-protected:
-    ~ViewNode() override = default;
-
-private:
-    ViewNode() = default;
 
     bool viewShown = false;
 };

@@ -1,7 +1,7 @@
 #include "host/ui/WorkspaceFrame.h"
 
-#include "host/draw/ColorManager.h"
 #include "host/draw/DC.h"
+#include "host/draw/Theme.h"
 #include "host/ui/MessageBox.h"
 #include "host/ui/TabView.h"
 #include "host/ui/Workspace.h"

@@ -14,8 +14,8 @@
 
 #include "app/cli/PanelCommands.h"
 #include "host/draw/Bitmap.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/Renderer.h"
+#include "host/draw/Theme.h"
 #include "host/events/EventBuffer.h"
 #include "host/registry/ModuleLibrary.h"
 #include "tests/support/ChildProcess.h"
@@ -1107,6 +1107,19 @@ TEST_F(HostProgramTest, ALineLongerThanTheLongestIsABadLine) {
         EXPECT_EQ(skipped.err, "nelvara-host: " + name + ":2" + problem + "\n");
         EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 2u);
     }
+    // A bad line before the long one, its block still being parsed while the long line is
+    // read on: the bad line is named first, and alone in a strict read.
+    const fs::path both = Write("both.jsonl", "{\"type\": 1,}\n" + content.substr(good.size()));
+    const std::string bad = "nelvara-host: " + both.string() +
+                            ":1:12: malformed JSON: syntax error while parsing object key - "
+                            "unexpected '}'; expected string literal\n";
+    const RunResult strict = Host({"--events", both.string(), "--dump"});
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err, bad) << strict.err.substr(0, 200);
+    const RunResult skipped = Host({"--events", both.string(), "--skip-bad-lines", "--dump"});
+    ASSERT_EQ(skipped.status, 0) << skipped.err.substr(0, 200);
+    EXPECT_EQ(skipped.err, bad + "nelvara-host: " + both.string() + ":2" + problem + "\n");
+    EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 1u);
 #ifndef _WIN32
     const RunResult endless = Host({"--events", "/dev/zero"});
     EXPECT_EQ(endless.status, 2);

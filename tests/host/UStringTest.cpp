@@ -4,8 +4,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "host/core/CallLog.h"
 #include "host/core/ImmutableString.h"
+#include "host/core/LocalizedText.h"
 #include "host/core/Localizer.h"
 
 namespace {
@@ -73,6 +76,30 @@ TEST(LocalizerTest, CatalogueTextElseTheDefaultAfterTheEqualsSign) {
     EXPECT_EQ(Localizer::Get().GetString(kKey), u"\u3059\u3079\u3066\u30AF\u30EA\u30A2");
     EXPECT_EQ(Localizer::Get().GetString("$$$/Vorentas/Handlers/Events/Time=Time"), u"Time");
     EXPECT_THROW(host::LoadCatalogueText("no equals sign here\n", "ja.txt"), std::runtime_error);
+    host::ClearCatalogue();
+}
+
+// The host's own texts read what a module's GetString reads, without the record; the localiser
+// a module sees has GetString alone.
+template <class L>
+constexpr bool kHostTextReachable = requires(const L& localizer) { localizer.Text(""); };
+static_assert(!kHostTextReachable<Localizer>);
+
+TEST(LocalizerTest, TheHostsOwnTextIsAModulesWithoutTheRecord) {
+    host::LoadCatalogueText("$$$/Vorentas/Handlers/Events/ClearAll=Alles\n");
+    for (const char* key : {"$$$/Vorentas/Handlers/Events/ClearAll=Clear All", "Word=default"}) {
+        SCOPED_TRACE(key);
+        host::CallLog::Clear();
+        host::CallLog::StartRecording();
+        const UString hosts = host::LocalizedText(key);
+        EXPECT_TRUE(host::CallLog::Names().empty());
+        const UString modules = Localizer::Get().GetString(key);
+        host::CallLog::StopRecording();
+        EXPECT_EQ(host::CallLog::Names(), std::vector<std::string>{"Localize"});
+        host::CallLog::Clear();
+        EXPECT_EQ(hosts, modules);
+    }
+    EXPECT_EQ(host::LocalizedText("$$$/Vorentas/Handlers/Events/ClearAll=Clear All"), u"Alles");
     host::ClearCatalogue();
 }
 

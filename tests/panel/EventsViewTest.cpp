@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/draw/ColorManager.h"
 #include "host/draw/Font.h"
 #include "host/draw/FontInterface.h"
 #include "host/draw/Inkvane.h"
+#include "host/draw/Theme.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/StationUtils.h"
 #include "host/messaging/Stations.h"

@@ -55,9 +55,9 @@ TEST(LivePluginsTest, EveryThreadReportsAMixAndStopIsFinal) {
     host::UIQueue::Instance().Discard();
 }
 
-// The pump waits three times as long as its last run took, holds while asked to, and runs
-// only when something is queued.
-TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
+// With nobody working with the list the pump waits three quarters of its last run's length, holds
+// while asked to, and runs only when something is queued.
+TEST(DeliveryPacerTest, PausesThreeQuartersOfThePumpsLengthAndHolds) {
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     session.OpenPanel();
     auto clock = app::DeliveryPacer::Clock::time_point{} + 1h;
@@ -90,9 +90,9 @@ TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
     EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 2u);
 
     report();
-    EXPECT_EQ(pump.UntilDue(), 300ms);
+    EXPECT_EQ(pump.UntilDue(), 75ms);
     EXPECT_FALSE(pump.DeliverIfDue());
-    clock += 299ms;
+    clock += 74ms;
     EXPECT_FALSE(pump.DeliverIfDue());
     clock += 1ms;
     pump.Hold();
@@ -101,7 +101,7 @@ TEST(DeliveryPacerTest, PausesThreeTimesThePumpsLengthAndHolds) {
     EXPECT_TRUE(pumpTaking(10ms));
     EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 3u);
     EXPECT_EQ(pump.Deliveries(), 2u);
-    EXPECT_EQ(pump.UntilDue(), 30ms);
+    EXPECT_EQ(pump.UntilDue(), 7500us);
 }
 
 void ReportOne() {
@@ -109,6 +109,73 @@ void ReportOne() {
     event.type = 1;
     event.text = host::FromUTF8("e");
     host::EventBuffer::Instance().Report(event);
+}
+
+// While nobody works with the list, a report that comes just after a pump has taken the queue
+// is painted within three pumps: the one under way, the pause, its own. Someone's input brings
+// back the pause of three pumps, which gives way to the short one kIdleAfter after the input.
+TEST(DeliveryPacerTest, PacesByWhetherSomeoneWorksWithTheList) {
+    using Clock = app::DeliveryPacer::Clock;
+    app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
+    session.OpenPanel();
+    auto clock = Clock::time_point{} + 1h;
+    // The clock moves only while a pump runs, by the time it takes.
+    Clock::duration pumpTakes{};
+    bool reportDuringPump = false;
+    app::DeliveryPacer pump(
+        [&] {
+            session.Settle();
+            if (reportDuringPump) ReportOne();
+            clock += pumpTakes;
+        },
+        [&] { return clock; });
+    pump.HoldForTheUser([] { return false; });
+    const auto pumpTaking = [&](Clock::duration length) {
+        pumpTakes = length;
+        return pump.DeliverIfDue();
+    };
+    const auto rows = [&] { return host::TreeProbe::RowCount(*session.Tree()); };
+
+    ReportOne();
+    const Clock::time_point arrival = clock;
+    reportDuringPump = true;
+    ASSERT_TRUE(pumpTaking(200ms));
+    reportDuringPump = false;
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(pump.DueAt(), arrival + 200ms + 150ms);
+    clock = arrival + 350ms;
+    EXPECT_TRUE(pumpTaking(200ms));
+    EXPECT_EQ(rows(), 2u);
+    EXPECT_LE(clock, arrival + 3 * 200ms);
+
+    // Input: the input pause, then the long pause until kIdleAfter since the input has passed,
+    // which here falls between the short pause's end and the long one's.
+    clock += 1s;
+    const Clock::time_point input = clock;
+    pump.NoteInput();
+    ReportOne();
+    EXPECT_EQ(pump.DueAt(), input + 500ms);
+    clock = input + 500ms;
+    EXPECT_TRUE(pumpTaking(400ms));
+    ReportOne();
+    EXPECT_EQ(pump.DueAt(), input + app::DeliveryPacer::kIdleAfter);
+    clock = input + 1999ms;
+    EXPECT_FALSE(pump.DeliverIfDue());
+    clock = input + 2000ms;
+    EXPECT_TRUE(pumpTaking(100ms));
+    EXPECT_EQ(rows(), 4u);
+    ReportOne();
+    EXPECT_EQ(pump.UntilDue(), 75ms);
+
+    // Input again: three times the pump's length after the input pause.
+    clock += 100ms;
+    const Clock::time_point again = clock;
+    pump.NoteInput();
+    clock = again + 500ms;
+    EXPECT_TRUE(pumpTaking(100ms));
+    ReportOne();
+    EXPECT_EQ(pump.UntilDue(), 300ms);
+    EXPECT_EQ(pump.DueAt(), again + 900ms);
 }
 
 // The holds of a list someone works with: a selection holds until it goes, input holds for

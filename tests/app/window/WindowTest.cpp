@@ -975,15 +975,19 @@ TEST_F(WindowTest, TheWindowShrinksBelowItsOpeningSize) {
 // However the user quits while a box is open, the box closes as though OK was pressed (the
 // module's call returns) and the program ends as it always does.
 TEST_F(WindowTest, QuittingWithABoxOpenClosesTheBoxThenTheProgram) {
-    if (wine) GTEST_SKIP() << "the system's message box is modal to its window and takes the keys";
     const std::string events = Write("events.jsonl", Events(4)).string();
     const json layout = Layout({"--events", events});
-    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+    std::vector<std::pair<std::string, std::function<void()>>> ways = {
         {"Ctrl+Q in the box", [&] { Keys("ctrl+q", "^Event Details$"); }},
-        {"the window's close button",
-         [&] { testsupport::WindowManagerView().Close(WindowID("^Events")); }},
-        {"SIGTERM", [&] { ::kill(program, SIGTERM); }},
     };
+    // A Win32 window under its modal box is disabled, and takes no close from the window
+    // manager (on Windows the close button of such a window does nothing either); a Windows
+    // program has no SIGTERM to close its window on.
+    if (!wine) {
+        ways.emplace_back("the window's close button",
+                          [&] { testsupport::WindowManagerView().Close(WindowID("^Events")); });
+        ways.emplace_back("SIGTERM", [&] { ::kill(program, SIGTERM); });
+    }
     for (const auto& [way, quit] : ways) {
         SCOPED_TRACE(way);
         fs::remove(dir / "exit.json");

@@ -6,11 +6,11 @@
 
 #include "PixelTestUtil.h"
 #include "host/core/CallLog.h"
-#include "host/draw/ColorManager.h"
 #include "host/draw/Font.h"
 #include "host/draw/Inkvane.h"
 #include "host/draw/Renderer.h"
 #include "host/draw/SupplierInterface.h"
+#include "host/draw/Theme.h"
 #include "host/toolkit/UI_ControlView.h"
 #include "host/toolkit/UI_MultiColumnTree.h"
 #include "host/toolkit/UI_StaticText.h"

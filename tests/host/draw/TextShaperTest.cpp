@@ -49,6 +49,25 @@ TEST(TextShaperTest, WidthIsTheSumOfAdvancesWhateverTheMix) {
     }
 }
 
+// A large font's characters can be wide enough that a whole shaped prefix of them adds up past
+// 32 bits of advance units: measured before and after every advance is cached, such a text is
+// still exactly the sum, as is one of narrow characters measured on the same shaper before.
+TEST(TextShaperTest, APrefixOfWideCharactersAddsUpExactly) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 600.0f, false});
+    constexpr std::size_t n = host::TextShaper::kShapedPrefix;
+    const std::u16string narrow(n, u'i');
+    const std::u16string wide(n, u'W');
+    const double narrowWidth = n * static_cast<double>(shaper->Advance(u'i'));
+    const double wideWidth = n * static_cast<double>(shaper->Advance(u'W'));
+    ASSERT_GT(wideWidth * 1024, 4294967296.0);  // past 32 bits of units
+    ASSERT_LT(narrowWidth * 1024, 4294967296.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(shaper->MeasureUTF16(narrow), static_cast<float>(narrowWidth)) << pass;
+        EXPECT_EQ(shaper->MeasureUTF16(wide), static_cast<float>(wideWidth)) << pass;
+        EXPECT_EQ(shaper->MeasureUTF16(narrow + wide), static_cast<float>(narrowWidth)) << pass;
+    }
+}
+
 // What the width pass adds up matches what pango lays out for the whole line, within a unit.
 TEST(TextShaperTest, LatinWidthAgreesWithTheLaidOutLine) {
     const auto shaper = host::TextShaper::For({"DejaVu Sans", 12.0f, false});

@@ -368,7 +368,7 @@ std::string Described(const host::ShownRow& row) {
         for (std::size_t k = 0; k < row.cells[c].size(); ++k) {
             const host::ShownItem& item = row.cells[c][k];
             if (k) text += '+';
-            text += item.kind == host::ShownItem::Kind::Text   ? "text " + item.text
+            text += item.kind == host::ShownItem::Kind::Text   ? "text " + item.TextUTF8()
                     : item.kind == host::ShownItem::Kind::Icon ? "icon " + item.decal
                                                                : std::string("node");
         }
@@ -401,12 +401,55 @@ TEST_F(UI_MultiColumnTreeTest, APaintRecordsWhatEachRowInViewShows) {
                                         "1*:icon kEventsWarningNormalDecal+node||text row 1"}));
 
     // A row out of view is shown aside: filled, read and let go, the tree not scrolled.
-    EXPECT_EQ(Described(tree->ShowRow(4, nullptr)),
-              "4:icon kEventsWarningNormalDecal+node||text row 4");
+    const auto showRow = [this](std::size_t index) {
+        std::string described;
+        tree->ShowRow(index, nullptr,
+                      [&](const host::ShownRow& row) { described = Described(row); });
+        return described;
+    };
+    EXPECT_EQ(showRow(4), "4:icon kEventsWarningNormalDecal+node||text row 4");
     EXPECT_EQ(TreeProbe::TopRow(*tree), 0u);
     EXPECT_EQ(TreeProbe::RowAt(*tree, 4)->GetCellView(0), nullptr);
-    EXPECT_EQ(Described(tree->ShowRow(1, nullptr)), shown[1]);
-    EXPECT_EQ(Described(tree->ShowRow(9, nullptr)), "9:");
+    EXPECT_EQ(showRow(1), shown[1]);
+    EXPECT_EQ(showRow(9), "9:");
+}
+
+// A shown text may be tens of megabytes: the record reads each text from the node that drew it
+// and keeps no copy, and a node taken out of its cell since the paint is not read.
+TEST_F(UI_MultiColumnTreeTest, APaintRecordsALongTextWithoutCopyingIt) {
+    boost::intrusive_ptr<UI_StaticText> text(new UI_StaticText());
+    text->SetValue(UString(1 << 20, u'x'));
+    text->UI_Show(true);
+    onVisible = [&text](const RowPtr& row) {
+        if (TreeProbe::RowIndex(*row) == 0) row->GetCellView(2)->ChildPushBack(text);
+    };
+    Append(1);
+    Inkvane context(nullptr, {0, 0, kTreeWidth, 200});
+    tree->UI_Draw(&context);
+    const auto recorded = [this]() -> const UString* {
+        const auto shown = tree->ShownRows();
+        if (shown.size() != 1 || shown[0].cells[2].size() != 1) return nullptr;
+        return shown[0].cells[2][0].text;
+    };
+
+    const UString* first = recorded();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), std::size_t{1} << 20);
+    tree->UI_Draw(&context);
+    EXPECT_EQ(recorded(), first);  // the node's own text each time, not an equal copy
+    const UString* aside = nullptr;
+    tree->ShowRow(0, nullptr, [&](const host::ShownRow& row) { aside = row.cells[2][0].text; });
+    EXPECT_EQ(aside, first);
+
+    // The module empties the cell and lets the node go before the next paint.
+    const auto cell = TreeProbe::RowAt(*tree, 0)->GetCellView(2);
+    cell->ChildRemoveAll();
+    text.reset();
+    const auto shown = tree->ShownRows();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].cells[2].size(), 1u);
+    EXPECT_EQ(shown[0].cells[2][0].text, nullptr);
+    EXPECT_EQ(shown[0].cells[2][0].TextUTF8(), "");
 }
 
 TEST_F(UI_MultiColumnTreeTest, DrawsHeaderRowsAndCellsClippedToTheTree) {

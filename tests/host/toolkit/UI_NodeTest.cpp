@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/core/CallLog.h"
 #include "host/draw/Inkvane.h"
 #include "host/toolkit/UI_Container.h"
 #include "host/toolkit/UI_StaticText.h"
 #include "host/toolkit/UI_SubView.h"
+#include "host/ui/ViewNode.h"
 
 namespace {
 
@@ -170,6 +173,107 @@ TEST(UI_NodeTest, ModuleCallsAreRecordedWithTheirArguments) {
     EXPECT_EQ(calls[2].ToString(), "UI_SetDisabled(node=" + c + ", disabled=true)");
     EXPECT_EQ(calls[3].ToString(), "ChildPushBack(parent=" + p + ", child=" + c + ")");
 }
+
+// The host's own side of a node: the unrecorded calls each module-facing one records over.
+class HostSideNode : public UI_Node {
+public:
+    using UI_Node::AdoptChild;
+    using UI_Node::DisableNode;
+    using UI_Node::PlaceNode;
+    using UI_Node::RemoveChildren;
+    using UI_Node::ShowNode;
+
+    // "rect=l,t,r,b shown=0 disabled=0 children=0", read without recording.
+    std::string State() const {
+        const RectF& r = PlacedRect();
+        return "rect=" + std::to_string(int(r.left)) + "," + std::to_string(int(r.top)) + "," +
+               std::to_string(int(r.right)) + "," + std::to_string(int(r.bottom)) +
+               " shown=" + std::to_string(IsShownNode()) +
+               " disabled=" + std::to_string(IsDisabledNode()) +
+               " children=" + std::to_string(GetChildren().size());
+    }
+
+protected:
+    ~HostSideNode() override = default;
+};
+
+// A module's call and the host's own beneath it leave the node the same; only the module's is
+// recorded, once.
+TEST(UI_NodeTest, EachModuleCallIsARecordOverTheHostsOwnCall) {
+    using Call = std::function<void(HostSideNode&, const boost::intrusive_ptr<UI_NodeBase>&)>;
+    struct Case {
+        const char* recorded;
+        Call module;
+        Call host;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"UI_SetLocalRectF",
+         [](auto& n, auto&) {
+             n.UI_SetLocalRectF({1, 2, 3, 4});
+         },
+         [](auto& n, auto&) {
+             n.PlaceNode({1, 2, 3, 4});
+         },
+         "rect=1,2,3,4 shown=0 disabled=0 children=0"},
+        {"UI_Show", [](auto& n, auto&) { n.UI_Show(true); },
+         [](auto& n, auto&) { n.ShowNode(true); }, "rect=0,0,0,0 shown=1 disabled=0 children=0"},
+        {"UI_SetDisabled", [](auto& n, auto&) { n.UI_SetDisabled(true); },
+         [](auto& n, auto&) { n.DisableNode(true); }, "rect=0,0,0,0 shown=0 disabled=1 children=0"},
+        {"ChildPushBack", [](auto& n, auto& child) { n.ChildPushBack(child); },
+         [](auto& n, auto& child) { n.AdoptChild(child); },
+         "rect=0,0,0,0 shown=0 disabled=0 children=1"},
+        {"ChildRemoveAll",
+         [](auto& n, auto& child) {
+             n.AdoptChild(child);
+             host::CallLog::Clear();
+             n.ChildRemoveAll();
+         },
+         [](auto& n, auto& child) {
+             n.AdoptChild(child);
+             n.RemoveChildren();
+         },
+         "rect=0,0,0,0 shown=0 disabled=0 children=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        std::vector<std::string> states;
+        for (const Call* call : {&c.module, &c.host}) {
+            boost::intrusive_ptr<HostSideNode> node(new HostSideNode());
+            const boost::intrusive_ptr<UI_NodeBase> child(new UI_StaticText());
+            host::CallLog::Clear();
+            host::CallLog::StartRecording();
+            (*call)(*node, child);
+            host::CallLog::StopRecording();
+            EXPECT_EQ(host::CallLog::Names(), call == &c.module
+                                                  ? std::vector<std::string>{c.recorded}
+                                                  : std::vector<std::string>{});
+            host::CallLog::Clear();
+            states.push_back(node->State());
+        }
+        EXPECT_EQ(states[0], c.state);
+        EXPECT_EQ(states[1], c.state);
+    }
+}
+
+// A view's node takes the module's calls only: the framework's own placing, showing and linking
+// of it are its views' and frame's alone.
+template <class Node>
+constexpr bool kFrameworkCallsReachable = requires(Node& node, boost::intrusive_ptr<Node> child) {
+    node.Place(RectF{});
+}
+|| requires(Node& node) {
+    node.SetViewShown(true);
+}
+|| requires(Node& node, boost::intrusive_ptr<Node> child) {
+    node.Attach(child);
+};
+template <class Node>
+constexpr bool kModuleCallsReachable = requires(Node& node) {
+    node.UI_SetLocalRectF(RectF{});
+};
+static_assert(!kFrameworkCallsReachable<host::ViewNode>);
+static_assert(kModuleCallsReachable<host::ViewNode>);
 
 TEST(UI_NodeTest, AFailedChildPushBackChangesNothing) {
     boost::intrusive_ptr<UI_Container> parent(new UI_Container());

@@ -20,9 +20,14 @@ constexpr std::size_t kLeastEventsForArena = 16384;
 
 // Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
 // would free nothing, so it is not run; should the copy fail, s is made empty again.
-inline void CopyText(UString& s, const char16_t* text, std::size_t length) {
+inline void CopyText(UString& s, const void* text, std::size_t length, bool narrow) {
     try {
-        std::construct_at(&s, text, length);
+        if (narrow) {
+            const auto* units = static_cast<const unsigned char*>(text);
+            std::construct_at(&s, units, units + length);
+        } else {
+            std::construct_at(&s, static_cast<const char16_t*>(text), length);
+        }
     } catch (...) {
         std::construct_at(&s);
         throw;
@@ -37,8 +42,8 @@ void EventBatch::Fill(SDKErrors::Event& e, const Record& r) {
     e.hostValue = r.hostValue;
     e.time = r.time;
     e.hostFlag = r.hostFlag;
-    CopyText(e.text, r.text, r.textLength);
-    CopyText(e.details, r.details, r.detailsLength);
+    CopyText(e.text, r.text, r.textLength, r.textNarrow);
+    CopyText(e.details, r.details, r.detailsLength, r.detailsNarrow);
 }
 
 void EventBatch::Add(const SDKErrors::Event& e) {
@@ -49,11 +54,16 @@ void EventBatch::Add(const SDKErrors::Event& e) {
     // A record counts a text's units in 32 bits; no text that long is ever read or reported.
     constexpr std::size_t kMostUnits = std::numeric_limits<std::uint32_t>::max();
     if (e.text.size() > kMostUnits || e.details.size() > kMostUnits) throw std::bad_alloc();
-    const char16_t* text = texts.Add(e.text);
-    const char16_t* details = texts.Add(e.details);
+    const bool textNarrow = TextPool::FitsNarrow(e.text);
+    const bool detailsNarrow = TextPool::FitsNarrow(e.details);
+    const void* text = textNarrow ? static_cast<const void*>(texts.AddNarrow(e.text))
+                                  : static_cast<const void*>(texts.Add(e.text));
+    const void* details = detailsNarrow ? static_cast<const void*>(texts.AddNarrow(e.details))
+                                        : static_cast<const void*>(texts.Add(e.details));
     records.push_back(Record{text, details, e.hostValue, e.time,
                              static_cast<std::uint32_t>(e.text.size()),
-                             static_cast<std::uint32_t>(e.details.size()), e.type, e.hostFlag});
+                             static_cast<std::uint32_t>(e.details.size()), e.type, e.hostFlag,
+                             textNarrow, detailsNarrow});
 }
 
 void EventBatch::Append(EventBatch&& other) {
@@ -82,12 +92,9 @@ void EventBatch::Clear() noexcept {
 }
 
 SDKErrors::Event EventBatch::ToEvent(const Record& r) {
-    return SDKErrors::Event{r.type,
-                            r.hostValue,
-                            r.time,
-                            UString(r.text, r.textLength),
-                            UString(r.details, r.detailsLength),
-                            r.hostFlag};
+    SDKErrors::Event e;
+    Fill(e, r);
+    return e;
 }
 
 SDKErrors::Event EventBatch::At(std::size_t index) const {

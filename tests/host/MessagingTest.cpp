@@ -203,7 +203,7 @@ TEST(EventBufferTest, TextsComeBackWholeAndClearingFreesThem) {
     host::UIQueue::Instance().Pump();
     const std::vector<UString> texts = {
         UString(),           UString(u"a"),         UString(1, u'\xD800'),
-        UString(3000, u'x'), UString(200000, u'y'), UString(u"caf\u00E9 \U0001F600")};
+        UString(3000, u'x'), UString(300000, u'y'), UString(u"caf\u00E9 \U0001F600")};
     const auto before = host::AllocatorControl::Stats();
     {
         std::vector<SDKErrors::Event> reported;

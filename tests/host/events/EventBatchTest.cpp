@@ -98,6 +98,36 @@ TEST_F(EventBatchTest, BatchesJoinInOrderAndTheBufferTakesThemWhole) {
     ExpectSameEvents(buffer.Snapshot(), expected);
 }
 
+// Texts of Latin-1 alone are kept a byte a unit, others as they are, side by side in one pool
+// and in any order: an odd count of bytes before a wide text, units just below and at 0x100, a
+// long text of each kind. Each comes back unit for unit, and the Latin-1 ones take half the room.
+TEST_F(EventBatchTest, LatinOneTextsTakeHalfTheRoomAndComeBackWhole) {
+    const std::vector<SDKErrors::Event> events = {
+        MakeEvent(1, u"odd", u"\u65E5\u672C"),
+        MakeEvent(2, u"caf\u00E9 \u00FF", UString(1, u'\u0100')),
+        MakeEvent(3, UString(1, u'\0'), u"\U0001F600"),
+        MakeEvent(4, UString(300000, u'\u00E9'), UString(300000, u'\u0101')),
+        MakeEvent(5, u"x", UString(1, u'\xDC00')),
+    };
+    host::EventBatch batch;
+    for (const auto& e : events) batch.Add(e);
+    ExpectSameEvents(batch.ToEvents(), events);
+    std::vector<SDKErrors::Event> copy;
+    batch.CopyInto(copy);
+    ExpectSameEvents(copy, events);
+    for (std::size_t i = 0; i < events.size(); ++i) ExpectSameEvents({batch.At(i)}, {events[i]});
+
+    const auto poolBytes = [](const UString& text) {
+        const std::int64_t before = host::AllocatorControl::Stats().liveBytes;
+        host::EventBatch one;
+        one.Add(MakeEvent(1, text));
+        return host::AllocatorControl::Stats().liveBytes - before;
+    };
+    const std::int64_t latin = poolBytes(UString(400000, u'a'));
+    const std::int64_t wide = poolBytes(UString(400000, u'\u3042'));
+    EXPECT_LT(latin, wide * 6 / 10);
+}
+
 // A join that cannot get room for the records leaves both batches as they were.
 TEST_F(EventBatchTest, AFailedJoinChangesNeither) {
     host::EventBatch into;

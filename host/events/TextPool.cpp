@@ -1,6 +1,7 @@
 #include "host/events/TextPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -70,9 +71,16 @@ const unsigned char* TextPool::AddNarrow(std::u16string_view text) {
 }
 
 bool TextPool::FitsNarrow(std::u16string_view text) noexcept {
-    char16_t all = 0;
-    for (const char16_t unit : text) all |= unit;
-    return all < 0x100;
+    // Four units a word: every text a reader adds passes through here.
+    std::uint64_t all = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        all |= word;
+    }
+    for (; i < text.size(); ++i) all |= text[i];
+    return (all & 0xFF00FF00FF00FF00u) == 0;
 }
 
 void TextPool::Splice(TextPool& other) noexcept {

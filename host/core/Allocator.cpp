@@ -479,6 +479,29 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
+#if !NELVARA_SYSTEM_ALLOCATOR
+namespace {
+std::atomic<bool> returningAsFreed{false};
+
+long DecommitDelay() noexcept {
+    return returningAsFreed.load(std::memory_order_relaxed) ? 0 : kDecommitDelayMilliseconds;
+}
+}  // namespace
+#endif
+
+void AllocatorControl::ReturnPagesAsFreed(bool returning) noexcept {
+#if !NELVARA_SYSTEM_ALLOCATOR
+    // Reports call this for each event: a load settles the usual case without a locked write.
+    if (returningAsFreed.load(std::memory_order_relaxed) == returning ||
+        returningAsFreed.exchange(returning) == returning)
+        return;
+    if (!UseSystemAllocator() && HostSetsDecommitDelay())
+        mi_option_set(mi_option_decommit_delay, DecommitDelay());
+#else
+    (void)returning;
+#endif
+}
+
 void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     const bool delayed = !UseSystemAllocator() && HostSetsDecommitDelay();
@@ -491,7 +514,7 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
         host::CopyArena::ReturnKeptChunks();
         mi_collect(true);
     }
-    if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
+    if (delayed) mi_option_set(mi_option_decommit_delay, DecommitDelay());
 #endif
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.

@@ -47,6 +47,11 @@ public:
     // they are freed: mimalloc returns a freed page only after a delay, and then only once the
     // thread that owns it allocates again, which an idle UI thread does not do.
     static void ReturnFreePages(void (*freeing)() = nullptr) noexcept;
+    // While set, pages freed go back to the system as they are freed, as in ReturnFreePages:
+    // for a buffer that a clear emptied, whose list's pages nothing will take again soon. Pages
+    // held back for later can only go back once their thread allocates again, which an idle UI
+    // thread does not do. Cleared when events come again, so that rebuilds keep their pages.
+    static void ReturnPagesAsFreed(bool returning) noexcept;
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Host.h"
 #include "host/core/SpareMemory.h"
@@ -101,6 +102,7 @@ void EventBuffer::OfferSpareMemory() {
 std::size_t EventBuffer::Report(SDKErrors::Event event) {
     std::lock_guard lock(impl().mutex);
     impl().events.Add(event);
+    AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
     return impl().events.Size() - 1;
 }
@@ -122,12 +124,14 @@ void EventBuffer::ReportAll(std::vector<SDKErrors::Event> events) {
         buffered.Truncate(before);
         throw;
     }
+    if (!buffered.Empty()) AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
 }
 
 void EventBuffer::ReportAll(EventBatch&& batch) {
     std::lock_guard lock(impl().mutex);
     impl().events.Append(std::move(batch));
+    if (!impl().events.Empty()) AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
 }
 
@@ -137,6 +141,8 @@ void EventBuffer::Clear() {
     std::swap(dropped, impl().events);
     ++impl().clears;
     impl().emptied = impl().emptied || !dropped.Empty();
+    // The dropped events, and the lists that listed them, free pages nothing takes again soon.
+    if (!dropped.Empty()) AllocatorControl::ReturnPagesAsFreed(true);
     Announce();
 }
 

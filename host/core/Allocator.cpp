@@ -479,27 +479,23 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
-#if !NELVARA_SYSTEM_ALLOCATOR
 namespace {
 std::atomic<bool> returningAsFreed{false};
-
-long DecommitDelay() noexcept {
-    return returningAsFreed.load(std::memory_order_relaxed) ? 0 : kDecommitDelayMilliseconds;
-}
 }  // namespace
-#endif
 
 void AllocatorControl::ReturnPagesAsFreed(bool returning) noexcept {
-#if !NELVARA_SYSTEM_ALLOCATOR
     // Reports call this for each event: a load settles the usual case without a locked write.
     if (returningAsFreed.load(std::memory_order_relaxed) == returning ||
         returningAsFreed.exchange(returning) == returning)
         return;
+#if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator() && HostSetsDecommitDelay())
-        mi_option_set(mi_option_decommit_delay, DecommitDelay());
-#else
-    (void)returning;
+        mi_option_set(mi_option_decommit_delay, returning ? 0 : kDecommitDelayMilliseconds);
 #endif
+}
+
+bool AllocatorControl::ReturnsPagesAsFreedForTesting() noexcept {
+    return returningAsFreed.load();
 }
 
 void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
@@ -514,7 +510,8 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
         host::CopyArena::ReturnKeptChunks();
         mi_collect(true);
     }
-    if (delayed) mi_option_set(mi_option_decommit_delay, DecommitDelay());
+    returningAsFreed.store(false);
+    if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
 #endif
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.

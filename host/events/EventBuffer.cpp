@@ -95,7 +95,12 @@ void EventBuffer::Announce() {
 // the allocator has settled the blocks just freed.
 void EventBuffer::OfferSpareMemory() {
     std::lock_guard lock(impl().mutex);
-    if (impl().emptied && impl().events.Empty()) ReleaseSpareMemorySoon();
+    if (impl().emptied && impl().events.Empty()) {
+        // Until then the emptied list's pages, and those the idle loop frees beside them, go
+        // back as they are freed.
+        AllocatorControl::ReturnPagesAsFreed(true);
+        ReleaseSpareMemorySoon();
+    }
     impl().emptied = false;
 }
 
@@ -141,8 +146,6 @@ void EventBuffer::Clear() {
     std::swap(dropped, impl().events);
     ++impl().clears;
     impl().emptied = impl().emptied || !dropped.Empty();
-    // The dropped events, and the lists that listed them, free pages nothing takes again soon.
-    if (!dropped.Empty()) AllocatorControl::ReturnPagesAsFreed(true);
     Announce();
 }
 

@@ -510,9 +510,9 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
         host::CopyArena::ReturnKeptChunks();
         mi_collect(true);
     }
-    returningAsFreed.store(false);
     if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
 #endif
+    returningAsFreed.store(false);
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.
     malloc_trim(0);

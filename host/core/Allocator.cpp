@@ -479,6 +479,25 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
+namespace {
+std::atomic<bool> returningAsFreed{false};
+}  // namespace
+
+void AllocatorControl::ReturnPagesAsFreed(bool returning) noexcept {
+    // Reports call this for each event: a load settles the usual case without a locked write.
+    if (returningAsFreed.load(std::memory_order_relaxed) == returning ||
+        returningAsFreed.exchange(returning) == returning)
+        return;
+#if !NELVARA_SYSTEM_ALLOCATOR
+    if (!UseSystemAllocator() && HostSetsDecommitDelay())
+        mi_option_set(mi_option_decommit_delay, returning ? 0 : kDecommitDelayMilliseconds);
+#endif
+}
+
+bool AllocatorControl::ReturnsPagesAsFreedForTesting() noexcept {
+    return returningAsFreed.load();
+}
+
 void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     const bool delayed = !UseSystemAllocator() && HostSetsDecommitDelay();
@@ -493,6 +512,7 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
     }
     if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
 #endif
+    returningAsFreed.store(false);
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.
     malloc_trim(0);

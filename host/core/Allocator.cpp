@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "host/core/CopyArena.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -334,9 +336,50 @@ inline bool ShouldFail() noexcept {
 
 }  // namespace
 
+namespace {
+
+// While a failure is planned or a thread fills from the copy arena.
+[[gnu::noinline]] void* AllocateWatchedSlowly(std::size_t size) noexcept {
+    if (ShouldFail()) return FailAttempt(true);
+    if (host::CopyArena::FillingHere()) {
+        if (void* block = host::CopyArena::Allocate(size)) {
+            host::copy_arena_detail::ThreadArena& t = host::copy_arena_detail::threadArena;
+            ++t.uncountedBlocks;
+            t.uncountedBytes += static_cast<std::int64_t>(size);
+            return block;
+        }
+    }
+    void* block = BackingAllocate(size == 0 ? 1 : size);
+    if (!block) [[unlikely]]
+        return FailAttempt(false);
+    AddBlock(static_cast<std::int64_t>(size));
+    return block;
+}
+
+// A block of the chunk this thread fills, with nothing to save or call, when it fits and no
+// failure is planned; anything else the slow way.
+[[gnu::noinline]] void* AllocateWatched(std::size_t size) noexcept {
+    using namespace host::copy_arena_detail;
+    ThreadArena& t = threadArena;
+    const std::size_t rounded = ((size == 0 ? 1 : size) + kAlignment - 1) & ~(kAlignment - 1);
+    if (t.filling && size <= kLargestBlock && !failurePlanned.load(std::memory_order_relaxed) &&
+        static_cast<std::size_t>(t.end - t.cursor) >= rounded) [[likely]] {
+        unsigned char* block = t.cursor;
+        t.cursor += rounded;
+        ++t.blocks;
+        ++t.uncountedBlocks;
+        t.uncountedBytes += static_cast<std::int64_t>(size);
+        return block;
+    }
+    return AllocateWatchedSlowly(size);
+}
+
+}  // namespace
+
 void* Allocator::Allocate(std::size_t size) noexcept {
-    if (ShouldFail()) [[unlikely]]
-        return FailAttempt(true);
+    if (host::copy_arena_detail::allocationsWatched.load(std::memory_order_relaxed) != 0)
+        [[unlikely]]
+        return AllocateWatched(size);
     void* block = BackingAllocate(size == 0 ? 1 : size);
     if (!block) [[unlikely]]
         return FailAttempt(false);
@@ -347,6 +390,19 @@ void* Allocator::Allocate(std::size_t size) noexcept {
 void Allocator::Dispose(void* block, std::size_t size) noexcept {
     if (!block) return;
     RemoveBlock(static_cast<std::int64_t>(size));
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) -
+                                  host::copy_arena_detail::start.load(std::memory_order_relaxed);
+    if (offset < host::copy_arena_detail::kSpan) [[unlikely]] {
+        // One more block of the run this thread frees in one chunk, or a new run.
+        host::copy_arena_detail::ThreadArena& t = host::copy_arena_detail::threadArena;
+        const auto chunk =
+            static_cast<std::uint32_t>(offset >> host::copy_arena_detail::kChunkShift);
+        if (t.freed != 0 && t.freedChunk == chunk) [[likely]] {
+            ++t.freed;
+            return;
+        }
+        return host::CopyArena::Release(block);
+    }
     BackingFree(block);
 }
 
@@ -370,6 +426,18 @@ void Allocator::DisposePages(void* block, std::size_t size) noexcept {
 
 namespace host {
 
+void copy_arena_detail::CountArenaBlocks(std::int64_t blocks, std::int64_t bytes) noexcept {
+    if (blocks == 0) return;
+    ThreadCounts& counts = *threadCounts;
+    if (!CountsListed(counts))
+        return CountSlowly(blocks, bytes, static_cast<std::uint64_t>(blocks));
+    constexpr auto relaxed = std::memory_order_relaxed;
+    counts.blocks.store(counts.blocks.load(relaxed) + blocks, relaxed);
+    counts.bytes.store(counts.bytes.load(relaxed) + bytes, relaxed);
+    counts.attempts.store(counts.attempts.load(relaxed) + static_cast<std::uint64_t>(blocks),
+                          relaxed);
+}
+
 AllocationStats AllocatorControl::Stats() noexcept {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
@@ -385,14 +453,18 @@ AllocationStats AllocatorControl::Stats() noexcept {
 
 void AllocatorControl::FailAllocation(std::uint64_t nth, bool everyAfter) noexcept {
     failurePlanned.store(false);
+    copy_arena_detail::allocationsWatched.fetch_and(~copy_arena_detail::kFailurePlanned);
     failEveryAfter.store(everyAfter);
     failNth.store(nth);
     attemptsSincePlan.store(0);
     failurePlanned.store(nth != 0);
+    if (nth != 0)
+        copy_arena_detail::allocationsWatched.fetch_or(copy_arena_detail::kFailurePlanned);
 }
 
 void AllocatorControl::ClearFailure() noexcept {
     failurePlanned.store(false);
+    copy_arena_detail::allocationsWatched.fetch_and(~copy_arena_detail::kFailurePlanned);
     failEveryAfter.store(false);
 }
 
@@ -407,6 +479,25 @@ void AllocatorControl::PreferLargePages() noexcept {
 #endif
 }
 
+namespace {
+std::atomic<bool> returningAsFreed{false};
+}  // namespace
+
+void AllocatorControl::ReturnPagesAsFreed(bool returning) noexcept {
+    // Reports call this for each event: a load settles the usual case without a locked write.
+    if (returningAsFreed.load(std::memory_order_relaxed) == returning ||
+        returningAsFreed.exchange(returning) == returning)
+        return;
+#if !NELVARA_SYSTEM_ALLOCATOR
+    if (!UseSystemAllocator() && HostSetsDecommitDelay())
+        mi_option_set(mi_option_decommit_delay, returning ? 0 : kDecommitDelayMilliseconds);
+#endif
+}
+
+bool AllocatorControl::ReturnsPagesAsFreedForTesting() noexcept {
+    return returningAsFreed.load();
+}
+
 void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     const bool delayed = !UseSystemAllocator() && HostSetsDecommitDelay();
@@ -416,10 +507,12 @@ void AllocatorControl::ReturnFreePages(void (*freeing)()) noexcept {
 #if !NELVARA_SYSTEM_ALLOCATOR
     if (!UseSystemAllocator()) {
         TheFreedPages().ReturnAll();
+        host::CopyArena::ReturnKeptChunks();
         mi_collect(true);
     }
     if (delayed) mi_option_set(mi_option_decommit_delay, kDecommitDelayMilliseconds);
 #endif
+    returningAsFreed.store(false);
 #if defined(__GLIBC__)
     // Blocks of the standard allocator (a module's own vectors, the toolkits' memory) too.
     malloc_trim(0);

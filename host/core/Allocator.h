@@ -47,6 +47,14 @@ public:
     // they are freed: mimalloc returns a freed page only after a delay, and then only once the
     // thread that owns it allocates again, which an idle UI thread does not do.
     static void ReturnFreePages(void (*freeing)() = nullptr) noexcept;
+    // While set, pages freed go back to the system as they are freed, as in ReturnFreePages:
+    // for a buffer a clear emptied, whose list's pages nothing takes again soon, until its spare
+    // memory is released or events come again (rebuilds keep their pages). mimalloc joins a
+    // freed page with the free pages beside it and holds the whole run back for its delay, and
+    // a run held back goes only once its thread takes a new page, which the idle UI thread of
+    // an emptied list does not do: ReturnFreePages alone cannot reach it.
+    static void ReturnPagesAsFreed(bool returning) noexcept;
+    static bool ReturnsPagesAsFreedForTesting() noexcept;
 };
 
 // A standard allocator over the host's allocator; throws std::bad_alloc when it fails.

@@ -1,10 +1,50 @@
 #include "host/events/EventBatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <new>
 
+#include "host/core/CopyArena.h"
+#include "host/core/WorkerPool.h"
+
 namespace host {
+
+namespace {
+// Below this many events a part, waking a thread costs more than the part saves.
+constexpr std::size_t kLeastEventsPerPart = 16384;
+// A smaller copy takes its texts from the allocator's own small blocks, as cheap for so few:
+// an arena chunk of 4 MB would be left nearly empty.
+constexpr std::size_t kLeastEventsForArena = 16384;
+
+// Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
+// would free nothing, so it is not run; should the copy fail, s is made empty again.
+inline void CopyText(UString& s, const void* text, std::size_t length, bool narrow) {
+    try {
+        if (narrow) {
+            const auto* units = static_cast<const unsigned char*>(text);
+            std::construct_at(&s, units, units + length);
+        } else {
+            std::construct_at(&s, static_cast<const char16_t*>(text), length);
+        }
+    } catch (...) {
+        std::construct_at(&s);
+        throw;
+    }
+}
+
+}  // namespace
+
+// e is a default event.
+void EventBatch::Fill(SDKErrors::Event& e, const Record& r) {
+    e.type = r.type;
+    e.hostValue = r.hostValue;
+    e.time = r.time;
+    e.hostFlag = r.hostFlag;
+    CopyText(e.text, r.text, r.textLength, r.textNarrow);
+    CopyText(e.details, r.details, r.detailsLength, r.detailsNarrow);
+}
 
 void EventBatch::Add(const SDKErrors::Event& e) {
     // Room for one more record, growing geometrically: a buffer fed one report at a time must
@@ -14,11 +54,16 @@ void EventBatch::Add(const SDKErrors::Event& e) {
     // A record counts a text's units in 32 bits; no text that long is ever read or reported.
     constexpr std::size_t kMostUnits = std::numeric_limits<std::uint32_t>::max();
     if (e.text.size() > kMostUnits || e.details.size() > kMostUnits) throw std::bad_alloc();
-    const char16_t* text = texts.Add(e.text);
-    const char16_t* details = texts.Add(e.details);
+    const bool textNarrow = TextPool::FitsNarrow(e.text);
+    const bool detailsNarrow = TextPool::FitsNarrow(e.details);
+    const void* text = textNarrow ? static_cast<const void*>(texts.AddNarrow(e.text))
+                                  : static_cast<const void*>(texts.Add(e.text));
+    const void* details = detailsNarrow ? static_cast<const void*>(texts.AddNarrow(e.details))
+                                        : static_cast<const void*>(texts.Add(e.details));
     records.push_back(Record{text, details, e.hostValue, e.time,
                              static_cast<std::uint32_t>(e.text.size()),
-                             static_cast<std::uint32_t>(e.details.size()), e.type, e.hostFlag});
+                             static_cast<std::uint32_t>(e.details.size()), e.type, e.hostFlag,
+                             textNarrow, detailsNarrow});
 }
 
 void EventBatch::Append(EventBatch&& other) {
@@ -47,12 +92,9 @@ void EventBatch::Clear() noexcept {
 }
 
 SDKErrors::Event EventBatch::ToEvent(const Record& r) {
-    return SDKErrors::Event{r.type,
-                            r.hostValue,
-                            r.time,
-                            UString(r.text, r.textLength),
-                            UString(r.details, r.detailsLength),
-                            r.hostFlag};
+    SDKErrors::Event e;
+    Fill(e, r);
+    return e;
 }
 
 SDKErrors::Event EventBatch::At(std::size_t index) const {
@@ -61,13 +103,33 @@ SDKErrors::Event EventBatch::At(std::size_t index) const {
 
 void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.clear();
+    const std::size_t n = records.size();
     // A buffer that grows between copies (plug-ins reporting live) would otherwise take a fresh
     // block, and fault in every page of it, on each copy; an eighth more lasts many copies.
-    if (events.capacity() < records.size()) events.reserve(records.size() + records.size() / 8);
-    for (const Record& r : records) {
-        events.push_back(SDKErrors::Event{r.type, r.hostValue, r.time,
-                                          UString(r.text, r.textLength),
-                                          UString(r.details, r.detailsLength), r.hostFlag});
+    if (events.capacity() < n) events.reserve(n + n / 8);
+    events.resize(n);
+    // Each part fills its own range of the records in place, its texts from its own thread's
+    // arena chunks; a part that fails leaves the copy empty.
+    WorkerPool& pool = WorkerPool::Shared();
+    const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, pool.Width());
+    std::atomic<bool> failed{false};
+    const auto fill = [&](std::size_t part) {
+        const CopyArena::Filling filling(n >= kLeastEventsForArena);
+        try {
+            for (std::size_t i = n * part / parts, end = n * (part + 1) / parts; i < end; ++i)
+                Fill(events[i], records[i]);
+        } catch (...) {
+            failed.store(true);
+        }
+    };
+    if (parts == 1) {
+        fill(0);
+    } else {
+        pool.Run(parts, fill);
+    }
+    if (failed.load()) {
+        events.clear();
+        throw std::bad_alloc();
     }
 }
 

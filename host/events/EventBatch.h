@@ -46,19 +46,23 @@ public:
     std::vector<SDKErrors::Event> ToEvents() const;
 
 private:
-    // 48 bytes where pointers take 8: a million events' records fill 48 MB, not 56.
+    // 48 bytes where pointers take 8: a million events' records fill 48 MB, not 56. A text
+    // marked narrow is kept a byte a unit.
     struct Record {
-        const char16_t* text;
-        const char16_t* details;
+        const void* text;
+        const void* details;
         std::uint64_t hostValue;
         boost::posix_time::ptime time;
         std::uint32_t textLength;
         std::uint32_t detailsLength;
         std::int32_t type;
         bool hostFlag;
+        bool textNarrow;
+        bool detailsNarrow;
     };
     static_assert(sizeof(void*) != 8 || sizeof(Record) == 48);
     static SDKErrors::Event ToEvent(const Record& r);
+    static void Fill(SDKErrors::Event& e, const Record& r);
 
     std::vector<Record, HostAllocator<Record>> records;
     TextPool texts;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
 #include "host/core/Host.h"
 #include "host/core/SpareMemory.h"
@@ -94,13 +95,19 @@ void EventBuffer::Announce() {
 // the allocator has settled the blocks just freed.
 void EventBuffer::OfferSpareMemory() {
     std::lock_guard lock(impl().mutex);
-    if (impl().emptied && impl().events.Empty()) ReleaseSpareMemorySoon();
+    if (impl().emptied && impl().events.Empty()) {
+        // Until then the emptied list's pages, and those the idle loop frees beside them, go
+        // back as they are freed.
+        AllocatorControl::ReturnPagesAsFreed(true);
+        ReleaseSpareMemorySoon();
+    }
     impl().emptied = false;
 }
 
 std::size_t EventBuffer::Report(SDKErrors::Event event) {
     std::lock_guard lock(impl().mutex);
     impl().events.Add(event);
+    AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
     return impl().events.Size() - 1;
 }
@@ -122,12 +129,14 @@ void EventBuffer::ReportAll(std::vector<SDKErrors::Event> events) {
         buffered.Truncate(before);
         throw;
     }
+    if (!buffered.Empty()) AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
 }
 
 void EventBuffer::ReportAll(EventBatch&& batch) {
     std::lock_guard lock(impl().mutex);
     impl().events.Append(std::move(batch));
+    if (!impl().events.Empty()) AllocatorControl::ReturnPagesAsFreed(false);
     Announce();
 }
 

@@ -1,6 +1,7 @@
 #include "host/events/TextPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -10,8 +11,8 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kFirstChunk = std::size_t{1} << 11;
-constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+constexpr std::size_t kFirstChunk = std::size_t{1} << 12;  // bytes, as every size here
+constexpr std::size_t kLargestChunk = std::size_t{1} << 21;
 // A long text has a chunk of its own, so the current chunk's room is not lost.
 constexpr std::size_t kLongText = kLargestChunk / 8;
 
@@ -19,13 +20,11 @@ constexpr std::size_t kLongText = kLargestChunk / 8;
 
 struct alignas(std::max_align_t) TextPool::Chunk {
     Chunk* next;
-    std::size_t capacity;  // units
+    std::size_t capacity;  // bytes
     std::size_t used = 0;
 
-    static std::size_t Bytes(std::size_t capacity) {
-        return sizeof(Chunk) + capacity * sizeof(char16_t);
-    }
-    char16_t* Text() { return reinterpret_cast<char16_t*>(this + 1); }
+    static std::size_t Bytes(std::size_t capacity) { return sizeof(Chunk) + capacity; }
+    unsigned char* Room() { return reinterpret_cast<unsigned char*>(this + 1); }
 };
 
 TextPool& TextPool::operator=(TextPool&& other) noexcept {
@@ -36,21 +35,52 @@ TextPool& TextPool::operator=(TextPool&& other) noexcept {
     return *this;
 }
 
-const char16_t* TextPool::Add(std::u16string_view text) {
-    if (text.empty()) return u"";
+unsigned char* TextPool::Place(std::size_t bytes, bool even) {
+    // A wide text after an odd count of narrow units starts one byte on.
+    const std::size_t skip = even && current ? current->used % 2 : 0;
     Chunk* into = current;
-    if (text.size() > kLongText) {
-        into = NewChunk(text.size());
-    } else if (!into || into->capacity - into->used < text.size()) {
+    if (bytes > kLongText) {
+        into = NewChunk(bytes);
+    } else if (!into || into->capacity - into->used < bytes + skip) {
         const std::size_t capacity = std::max(nextCapacity, kFirstChunk);
-        into = NewChunk(std::max(text.size(), capacity));
+        into = NewChunk(std::max(bytes, capacity));
         nextCapacity = std::min(2 * capacity, kLargestChunk);
         current = into;
+    } else {
+        into->used += skip;
     }
-    char16_t* placed = into->Text() + into->used;
-    std::memcpy(placed, text.data(), text.size() * sizeof(char16_t));
-    into->used += text.size();
+    unsigned char* placed = into->Room() + into->used;
+    into->used += bytes;
     return placed;
+}
+
+const char16_t* TextPool::Add(std::u16string_view text) {
+    if (text.empty()) return u"";
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    unsigned char* placed = Place(bytes, true);
+    std::memcpy(placed, text.data(), bytes);
+    return reinterpret_cast<const char16_t*>(placed);
+}
+
+const unsigned char* TextPool::AddNarrow(std::u16string_view text) {
+    static constexpr unsigned char kNone = 0;
+    if (text.empty()) return &kNone;
+    unsigned char* placed = Place(text.size(), false);
+    std::copy(text.begin(), text.end(), placed);
+    return placed;
+}
+
+bool TextPool::FitsNarrow(std::u16string_view text) noexcept {
+    // Four units a word: every text a reader adds passes through here.
+    std::uint64_t all = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        all |= word;
+    }
+    for (; i < text.size(); ++i) all |= text[i];
+    return (all & 0xFF00FF00FF00FF00u) == 0;
 }
 
 void TextPool::Splice(TextPool& other) noexcept {

@@ -8,6 +8,7 @@
 
 #include "host/core/Allocator.h"
 #include "host/core/CallLog.h"
+#include "host/core/SpareMemory.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Listener.h"
 #include "host/messaging/StationRegistry.h"
@@ -203,7 +204,7 @@ TEST(EventBufferTest, TextsComeBackWholeAndClearingFreesThem) {
     host::UIQueue::Instance().Pump();
     const std::vector<UString> texts = {
         UString(),           UString(u"a"),         UString(1, u'\xD800'),
-        UString(3000, u'x'), UString(200000, u'y'), UString(u"caf\u00E9 \U0001F600")};
+        UString(3000, u'x'), UString(300000, u'y'), UString(u"caf\u00E9 \U0001F600")};
     const auto before = host::AllocatorControl::Stats();
     {
         std::vector<SDKErrors::Event> reported;
@@ -258,6 +259,45 @@ TEST(EventBufferTest, SingleReportsGrowTheRecordsGeometrically) {
     EXPECT_LT(after.allocations - before.allocations, 40u);
     buffer.Clear();
     host::UIQueue::Instance().Pump();
+}
+
+// Once a clear has emptied the buffer and its listeners have rebuilt, freed pages go back at once
+// until the spare memory is released or events come again; a clear of nothing changes nothing.
+TEST(EventBufferTest, AnEmptyingClearReturnsPagesAsFreedUntilEventsOrTheRelease) {
+    auto& buffer = host::EventBuffer::Instance();
+    auto& queue = host::UIQueue::Instance();
+    buffer.Clear();
+    queue.Pump();
+    host::ReleaseSpareMemory();
+    std::string seen;
+    const auto look = [&](const char* step) {
+        seen += std::string(step) + "=" +
+                (host::AllocatorControl::ReturnsPagesAsFreedForTesting() ? "1 " : "0 ");
+    };
+    SDKErrors::Event e;
+    e.text = u"event";
+    buffer.Clear();
+    queue.Pump();
+    look("clear-of-nothing");
+    buffer.Report(e);
+    queue.Pump();
+    buffer.Clear();
+    look("cleared");
+    queue.Pump();
+    look("announced");
+    buffer.Report(e);
+    look("report");
+    queue.Pump();
+    buffer.Clear();
+    queue.Pump();
+    buffer.ReportAll(std::vector<SDKErrors::Event>{e, e});
+    look("report-all");
+    queue.Pump();
+    buffer.Clear();
+    queue.Pump();
+    host::ReleaseSpareMemory();
+    look("released");
+    EXPECT_EQ(seen, "clear-of-nothing=0 cleared=0 announced=1 report=0 report-all=0 released=0 ");
 }
 
 TEST(EventRecordTest, LayoutIsTheHostsNinetySixBytes) {

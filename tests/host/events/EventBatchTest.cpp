@@ -34,6 +34,15 @@ void ExpectSameEvents(const std::vector<SDKErrors::Event>& actual,
     }
 }
 
+// The blocks a copy of events takes: one for each text too long to sit in its string.
+std::int64_t CopyBlocks(const std::vector<SDKErrors::Event>& events) {
+    const std::size_t shortest = UString().capacity();
+    std::int64_t blocks = 0;
+    for (const auto& e : events)
+        blocks += (e.text.size() > shortest) + (e.details.size() > shortest);
+    return blocks;
+}
+
 class EventBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,6 +96,36 @@ TEST_F(EventBatchTest, BatchesJoinInOrderAndTheBufferTakesThemWhole) {
     std::vector<SDKErrors::Event> expected = {events[0]};
     expected.insert(expected.end(), events.begin(), events.end());
     ExpectSameEvents(buffer.Snapshot(), expected);
+}
+
+// Texts of Latin-1 alone are kept a byte a unit, others as they are, side by side in one pool
+// and in any order: an odd count of bytes before a wide text, units just below and at 0x100, a
+// long text of each kind. Each comes back unit for unit, and the Latin-1 ones take half the room.
+TEST_F(EventBatchTest, LatinOneTextsTakeHalfTheRoomAndComeBackWhole) {
+    const std::vector<SDKErrors::Event> events = {
+        MakeEvent(1, u"odd", u"\u65E5\u672C"),
+        MakeEvent(2, u"caf\u00E9 \u00FF", UString(1, u'\u0100')),
+        MakeEvent(3, UString(1, u'\0'), u"\U0001F600"),
+        MakeEvent(4, UString(300000, u'\u00E9'), UString(300000, u'\u0101')),
+        MakeEvent(5, u"x", UString(1, u'\xDC00')),
+    };
+    host::EventBatch batch;
+    for (const auto& e : events) batch.Add(e);
+    ExpectSameEvents(batch.ToEvents(), events);
+    std::vector<SDKErrors::Event> copy;
+    batch.CopyInto(copy);
+    ExpectSameEvents(copy, events);
+    for (std::size_t i = 0; i < events.size(); ++i) ExpectSameEvents({batch.At(i)}, {events[i]});
+
+    const auto poolBytes = [](const UString& text) {
+        const std::int64_t before = host::AllocatorControl::Stats().liveBytes;
+        host::EventBatch one;
+        one.Add(MakeEvent(1, text));
+        return host::AllocatorControl::Stats().liveBytes - before;
+    };
+    const std::int64_t latin = poolBytes(UString(400000, u'a'));
+    const std::int64_t wide = poolBytes(UString(400000, u'\u3042'));
+    EXPECT_LT(latin, wide * 6 / 10);
 }
 
 // A join that cannot get room for the records leaves both batches as they were.
@@ -173,6 +212,40 @@ TEST_F(EventBatchTest, AClearThatDropsEventsGivesTheirRoomBack) {
     queue.Pump();
     EXPECT_EQ(host::ReleaseSpareMemoryIfDue(later()), Clock::duration::max());
     EXPECT_EQ(holder.asked, 1);
+}
+
+// A copy of a buffer large enough to be filled on several threads holds every record, each
+// part's own, in order; a failure in any part leaves the copy empty and every block given back.
+TEST_F(EventBatchTest, ALargeCopyIsWholeAndAFailedOneLeavesNothing) {
+    std::vector<SDKErrors::Event> events;
+    for (int i = 0; i < 70001; ++i) {
+        // Texts short enough to sit in the string itself, and longer ones; details now and then.
+        const std::string text = i % 4 == 0
+                                     ? std::to_string(i % 1000)
+                                     : "event " + std::to_string(i) + std::string(i % 90, '.');
+        events.push_back(MakeEvent(1 + i % 3, host::FromUTF8(text),
+                                   i % 3 ? UString() : host::FromUTF8("details " + text)));
+        events.back().hostValue = static_cast<std::uint64_t>(i);
+    }
+    host::EventBuffer& buffer = host::EventBuffer::Instance();
+    buffer.ReportAll(events);
+    std::vector<SDKErrors::Event> copy(3, MakeEvent(2, u"left from before the copy"));
+    SDKErrors::GetEventBuffer(copy);
+    ExpectSameEvents(copy, events);
+    const auto filled = host::AllocatorControl::Stats();
+
+    for (const std::uint64_t nth : {1u, 5000u, 60000u}) {
+        host::AllocatorControl::FailAllocation(nth);
+        EXPECT_THROW(SDKErrors::GetEventBuffer(copy), std::bad_alloc) << nth;
+        host::AllocatorControl::ClearFailure();
+        EXPECT_TRUE(copy.empty()) << nth;
+        EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks,
+                  filled.liveBlocks - CopyBlocks(events))
+            << nth;
+    }
+    SDKErrors::GetEventBuffer(copy);
+    ExpectSameEvents(copy, events);
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, filled.liveBlocks);
 }
 
 }  // namespace

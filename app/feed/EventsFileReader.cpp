@@ -16,7 +16,7 @@
 #include "app/feed/EventLineParser.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
-#include "app/feed/UsableCores.h"
+#include "host/core/UsableCores.h"
 #include "host/events/EventBatch.h"
 
 namespace app {
@@ -136,7 +136,7 @@ unsigned ReaderThreads() {
         const unsigned long n = std::strtoul(asked, &end, 10);
         if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
     }
-    return std::clamp(UsableCores::Count(), 1u, kMostCores);
+    return std::clamp(static_cast<unsigned>(host::UsableCores()), 1u, kMostCores);
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,

@@ -7,6 +7,7 @@
 #include "host/core/Environment.h"
 #include "host/core/InterfaceRef.h"
 #include "host/core/Localizer.h"
+#include "host/core/WorkerPool.h"
 #include "host/draw/TextShaper.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/Stations.h"
@@ -37,6 +38,7 @@ struct Host::Parts {
     InterfaceRefCounts references;
     std::atomic<std::int64_t> spareMemoryDue{0};
     TextShapers shapers;
+    WorkerPool workers;
     ::Localizer localiser;
     MessageBoxState boxes;
     Registry factories;
@@ -126,6 +128,9 @@ std::atomic<std::int64_t>& Host::SpareMemoryDue() noexcept {
 }
 TextShapers& Host::Shapers() noexcept {
     return parts->shapers;
+}
+WorkerPool& Host::Workers() noexcept {
+    return parts->workers;
 }
 
 }  // namespace host

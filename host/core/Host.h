@@ -24,6 +24,7 @@ class Registry;
 class Stations;
 class UIQueue;
 class WindowRegistry;
+class WorkerPool;
 
 // The host: everything a running host keeps (the plug-in event buffer, the UI queue, ...) is
 // owned here, so that a host made afresh starts from nothing and leaves nothing behind. The
@@ -61,6 +62,8 @@ public:
     CallRecorder& Calls() noexcept;
     TextShapers& Shapers() noexcept;
     InterfaceRefCounts& References() noexcept;
+    // The threads that fill a module's copy of a large buffer.
+    WorkerPool& Workers() noexcept;
     // When the spare memory release this host asked for is due, as ticks of the spare memory
     // clock; 0 when none is asked for.
     std::atomic<std::int64_t>& SpareMemoryDue() noexcept;

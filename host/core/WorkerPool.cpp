@@ -1,6 +1,7 @@
 #include "host/core/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "host/core/UsableCores.h"
 
 namespace host {
 
@@ -29,6 +32,7 @@ std::size_t PoolWidth() noexcept {
 }  // namespace
 
 struct WorkerPool::State {
+    std::atomic<std::size_t> width{1};
     std::mutex running;  // one Run at a time
     std::mutex mutex;
     std::condition_variable wake;
@@ -37,23 +41,34 @@ struct WorkerPool::State {
     std::uint64_t round = 0;
     std::size_t parts = 0;     // parts of the current round, the caller's included
     std::size_t finished = 0;  // pool parts of the current round that have returned
+    bool stopping = false;
     std::vector<std::thread> threads;
 };
 
-WorkerPool& WorkerPool::Shared() {
-    // Never destroyed: its threads stay parked until the process ends.
-    static WorkerPool* pool = new WorkerPool(PoolWidth());
-    return *pool;
+WorkerPool::WorkerPool() : state(new State) {
+    state->width = PoolWidth();
 }
 
-WorkerPool::WorkerPool(std::size_t width) : state(new State) {
-    for (std::size_t i = 1; i < width; ++i) {
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+    }
+    state->wake.notify_all();
+    for (std::thread& thread : state->threads) thread.join();
+    delete state;
+}
+
+// Under the running lock, before the first round.
+void WorkerPool::Start() {
+    for (std::size_t i = 1; i < state->width; ++i) {
         try {
             state->threads.emplace_back([this, i] {
                 std::uint64_t seen = 0;
                 std::unique_lock lock(state->mutex);
                 for (;;) {
-                    state->wake.wait(lock, [&] { return state->round != seen; });
+                    state->wake.wait(lock, [&] { return state->stopping || state->round != seen; });
+                    if (state->stopping) return;
                     seen = state->round;
                     if (i >= state->parts) continue;
                     const auto* part = state->part;
@@ -63,15 +78,15 @@ WorkerPool::WorkerPool(std::size_t width) : state(new State) {
                     if (++state->finished == state->parts - 1) state->done.notify_one();
                 }
             });
-            state->threads.back().detach();
         } catch (...) {
             break;  // fewer threads, the same work
         }
     }
+    state->width = state->threads.size() + 1;
 }
 
 std::size_t WorkerPool::Width() const noexcept {
-    return state->threads.size() + 1;
+    return state->width;
 }
 
 void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& part) {
@@ -81,6 +96,12 @@ void WorkerPool::Run(std::size_t parts, const std::function<void(std::size_t)>& 
         return;
     }
     std::lock_guard running(state->running);
+    if (state->threads.empty()) Start();
+    parts = std::min(parts, Width());
+    if (parts <= 1) {
+        part(0);
+        return;
+    }
     {
         std::lock_guard lock(state->mutex);
         state->part = &part;

@@ -8,12 +8,14 @@
 namespace host {
 
 // A few threads kept for work that the UI thread splits into parts and waits for, such as the
-// copy of a large event buffer. The threads start on first use and stay parked between uses.
+// copy of a large event buffer. The threads start on first use and stay parked between uses;
+// the host owns its pool, and the pool's end joins them.
 class HOST_API WorkerPool {
 public:
-    // The process's pool, sized to the cores the process may run on, four at most: the work it
-    // takes is bound by memory, which more threads do not make faster.
-    static WorkerPool& Shared();
+    // Sized to the cores the process may run on, four at most: the work it takes is bound by
+    // memory, which more threads do not make faster.
+    WorkerPool();
+    ~WorkerPool();
 
     // How many parts Run runs at once: the calling thread and the pool's threads.
     std::size_t Width() const noexcept;
@@ -26,13 +28,10 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
 private:
-    explicit WorkerPool(std::size_t width);
-    ~WorkerPool() = delete;
+    void Start();
+
     struct State;
     State* state;
 };
-
-// The cores this process may run on (its affinity), at least 1.
-HOST_API std::size_t UsableCores() noexcept;
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/core/CopyArena.h"
+#include "host/core/Host.h"
 #include "host/core/WorkerPool.h"
 
 namespace host {
@@ -110,8 +111,10 @@ void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     events.resize(n);
     // Each part fills its own range of the records in place, its texts from its own thread's
     // arena chunks; a part that fails leaves the copy empty.
-    WorkerPool& pool = WorkerPool::Shared();
-    const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, pool.Width());
+    // The current host's threads fill it; a batch copied where no host is takes one thread.
+    Host* const host = Host::Find();
+    const std::size_t width = host ? host->Workers().Width() : 1;
+    const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, width);
     std::atomic<bool> failed{false};
     const auto fill = [&](std::size_t part) {
         const CopyArena::Filling filling(n >= kLeastEventsForArena);
@@ -125,7 +128,7 @@ void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     if (parts == 1) {
         fill(0);
     } else {
-        pool.Run(parts, fill);
+        host->Workers().Run(parts, fill);
     }
     if (failed.load()) {
         events.clear();

@@ -11,8 +11,10 @@ namespace {
 
 // Every part runs once, part 0 on the caller and each other part on a thread of its own, and
 // Run returns only once all have: for every width the pool has, and for runs one after another.
+// The pool's end joins its threads, also that of a pool that never ran.
 TEST(WorkerPoolTest, RunsEachPartOnceOnThreadsOfTheirOwn) {
-    host::WorkerPool& pool = host::WorkerPool::Shared();
+    { const host::WorkerPool unused; }
+    host::WorkerPool pool;
     ASSERT_GE(pool.Width(), 1u);
     ASSERT_LE(pool.Width(), 4u);
     for (int round = 0; round < 50; ++round) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/feed/UsableCores.h"
+#include "host/core/UsableCores.h"
 
-namespace app {
+namespace host {
 
-unsigned UsableCores::Count() noexcept {
+std::size_t UsableCores() noexcept {
 #if defined(__linux__)
     // A set sized for the machine's cores, as a fixed cpu_set_t holds only the first 1024.
     const unsigned configured = std::max(std::thread::hardware_concurrency(), 1u);
@@ -17,10 +17,10 @@ unsigned UsableCores::Count() noexcept {
         CPU_ZERO_S(bytes, set);
         const int count = sched_getaffinity(0, bytes, set) == 0 ? CPU_COUNT_S(bytes, set) : 0;
         CPU_FREE(set);
-        if (count > 0) return static_cast<unsigned>(count);
+        if (count > 0) return static_cast<std::size_t>(count);
     }
 #endif
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-}  // namespace app
+}  // namespace host

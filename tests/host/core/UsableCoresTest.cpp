@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/feed/UsableCores.h"
+#include "host/core/UsableCores.h"
 
 // A thread's affinity is set here through the POSIX calls alone.
 #ifndef _WIN32
@@ -35,15 +35,15 @@ protected:
 };
 
 TEST_F(UsableCoresTest, CountsTheCoresOfTheAffinityNotOfTheMachine) {
-    EXPECT_EQ(app::UsableCores::Count(), allowed.size());
+    EXPECT_EQ(host::UsableCores(), allowed.size());
     for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         if (count > allowed.size()) break;
         Pin(count);
-        EXPECT_EQ(app::UsableCores::Count(), count) << "pinned to " << count;
+        EXPECT_EQ(host::UsableCores(), count) << "pinned to " << count;
     }
     if (std::thread::hardware_concurrency() > 1) {
         Pin(1);
-        EXPECT_LT(app::UsableCores::Count(), std::thread::hardware_concurrency());
+        EXPECT_LT(host::UsableCores(), std::thread::hardware_concurrency());
     }
 }
 

@@ -16,9 +16,13 @@ namespace app {
 // report then waits at most for the delivery under way and that pause before the one that takes
 // it starts, so it is painted within three deliveries of its arrival, with a quarter of one to
 // spare for a delivery longer than the last; rebuilding then takes at most four sevenths of the
-// time.
-// While held (a message box is open) it does not run.
+// time. While held (a message box is open) it does not run.
 //
+// A front end where someone works with the list turns holding on: then the pacer also waits
+// while a row is selected (a rebuild would take the selection away) and for a while after the
+// user's last input. Nothing is lost meanwhile: the reports wait in the host's buffer and one
+// announcement brings them all. Emptying the buffer ("Clear All") is the user's own act and
+// goes through the selection and the input pause.
 class DeliveryPacer {
 public:
     using Clock = std::chrono::steady_clock;

@@ -19,6 +19,9 @@
 //   --live-delivery=N   the same loop with no input and the list at its end: the 95th
 //                       percentile of the time from a report to the finished paint of the pump
 //                       that delivered it
+//
+// --sizes=N,N,...  sets the sizes the benchmarks run at (10^3 to 10^6 by default), e.g.
+// --sizes=1000,10000000 --benchmark_filter='^scroll-paint/' for a page at ten million.
 
 #include <benchmark/benchmark.h>
 
@@ -456,8 +459,8 @@ void Register(const std::string& name, std::size_t n, void (*fn)(benchmark::Stat
         ->Unit(benchmark::kMicrosecond);
 }
 
-void RegisterAll(std::size_t maxN) {
-    for (const std::size_t n : kSizes) {
+void RegisterAll(const std::vector<std::size_t>& sizes, std::size_t maxN) {
+    for (const std::size_t n : sizes) {
         if (n > maxN) break;
         Register("limit", n, Limit);
         Register("limit-all-bytes", n, LimitAllBytes);
@@ -567,6 +570,27 @@ int CallgrindRebuild(std::size_t n) {
 
 std::size_t SizeArgument(const char* arg, const char* prefix) {
     return static_cast<std::size_t>(std::strtoull(arg + std::strlen(prefix), nullptr, 10));
+}
+
+// "1000,10000000": ascending sizes, each at least 1; anything else ends the run.
+std::vector<std::size_t> SizesArgument(const char* list) {
+    std::vector<std::size_t> sizes;
+    const char* at = list;
+    while (*at) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(at, &end, 10);
+        if (end == at || n == 0 || (*end && *end != ',') || (!sizes.empty() && n <= sizes.back())) {
+            std::fprintf(stderr, "--sizes takes ascending counts separated by commas: %s\n", list);
+            std::exit(2);
+        }
+        sizes.push_back(static_cast<std::size_t>(n));
+        at = *end ? end + 1 : end;
+    }
+    if (sizes.empty()) {
+        std::fprintf(stderr, "--sizes takes at least one count\n");
+        std::exit(2);
+    }
+    return sizes;
 }
 
 void AppendJsonString(std::string& out, const UString& text) {
@@ -734,7 +758,8 @@ int LiveLoop(std::size_t n, bool wheel) {
 int main(int argc, char** argv) {
     // Static, so that it outlives the bench's panel, itself a static made after it.
     static const host::Host benchHost;
-    std::size_t maxN = kSizes[std::size(kSizes) - 1];
+    std::vector<std::size_t> sizes(std::begin(kSizes), std::end(kSizes));
+    std::size_t maxN = static_cast<std::size_t>(-1);
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
@@ -752,6 +777,10 @@ int main(int argc, char** argv) {
             return CallgrindFloorRebuild(SizeArgument(arg, "--callgrind-floor-rebuild="));
         if (std::strncmp(arg, "--callgrind-clear-all=", 22) == 0)
             return CallgrindClearAll(SizeArgument(arg, "--callgrind-clear-all="));
+        if (std::strncmp(arg, "--sizes=", 8) == 0) {
+            sizes = SizesArgument(arg + 8);
+            continue;
+        }
         if (std::strncmp(arg, "--max-n=", 8) == 0) {
             maxN = SizeArgument(arg, "--max-n=");
             continue;
@@ -760,7 +789,7 @@ int main(int argc, char** argv) {
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
-    RegisterAll(maxN);
+    RegisterAll(sizes, maxN);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -116,7 +116,10 @@ void EventBuffer::ReportAll(std::vector<SDKErrors::Event> events) {
     std::lock_guard lock(impl().mutex);
     EventBatch& buffered = impl().events;
     const std::size_t before = buffered.Size();
-    buffered.Reserve(before + events.size());
+    // Room for exactly the result only when the call at least doubles the buffer; smaller calls
+    // leave the growth to Add, which doubles, so that many small reports to a large buffer do
+    // not copy all its records on each call.
+    if (events.size() >= before) buffered.Reserve(before + events.size());
     try {
         // Each event's texts go as soon as the pool has them, so that the reported copy and the
         // pool's are not both whole at once.

@@ -248,4 +248,23 @@ TEST_F(EventBatchTest, ALargeCopyIsWholeAndAFailedOneLeavesNothing) {
     EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, filled.liveBlocks);
 }
 
+// Reports that come a few at a time to a large buffer (plug-ins after a file was read) grow its
+// records geometrically: a run of small calls takes a handful of blocks, not one (and a copy of
+// every record) a call. Their events are kept in order.
+TEST_F(EventBatchTest, ManySmallReportsGrowTheBufferGeometrically) {
+    host::EventBuffer& buffer = host::EventBuffer::Instance();
+    buffer.ReportAll(std::vector<SDKErrors::Event>(5000, MakeEvent(1, u"opening")));
+    constexpr int kCalls = 3000;
+    std::vector<std::vector<SDKErrors::Event>> calls;
+    for (int i = 0; i < kCalls; ++i) calls.push_back({MakeEvent(2 + i % 3, u"x")});
+    const std::uint64_t attempts = host::AllocatorControl::Stats().allocations;
+    for (auto& call : calls) buffer.ReportAll(std::move(call));
+    // Two doublings of the records and the pool's chunks for 3000 one-unit texts.
+    EXPECT_LT(host::AllocatorControl::Stats().allocations - attempts, 20u);
+    const std::vector<SDKErrors::Event> all = buffer.Snapshot();
+    ASSERT_EQ(all.size(), 5000u + kCalls);
+    EXPECT_TRUE(all[4999].text == u"opening");
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(all[5000 + i].type, 2 + i % 3) << i;
+}
+
 }  // namespace

@@ -183,7 +183,9 @@ public:
         if (held != n || host::EventBuffer::Instance().Size() != n) {
             auto& buffer = host::EventBuffer::Instance();
             buffer.Clear();
-            buffer.ReportAll(EventsFor(n));
+            // Past the default sizes the template is not kept: at ten million it alone would
+            // hold 3 GB beside the buffer and the list.
+            buffer.ReportAll(n > kSizes[std::size(kSizes) - 1] ? MakeEvents(n) : EventsFor(n));
             host::UIQueue::Instance().Pump();
             held = n;
         }

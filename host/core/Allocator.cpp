@@ -343,9 +343,7 @@ namespace {
     if (ShouldFail()) return FailAttempt(true);
     if (host::CopyArena::FillingHere()) {
         if (void* block = host::CopyArena::Allocate(size)) {
-            host::copy_arena_detail::ThreadArena& t = host::copy_arena_detail::threadArena;
-            ++t.uncountedBlocks;
-            t.uncountedBytes += static_cast<std::int64_t>(size);
+            host::copy_arena_detail::threadArena.uncountedBytes += static_cast<std::int64_t>(size);
             return block;
         }
     }
@@ -357,29 +355,26 @@ namespace {
 }
 
 // A block of the chunk this thread fills, with nothing to save or call, when it fits and no
-// failure is planned; anything else the slow way.
-[[gnu::noinline]] void* AllocateWatched(std::size_t size) noexcept {
+// failure is planned; anything else the slow way. The chunk counts its blocks, and the filling
+// adds them to the allocator's count as it ends.
+void* AllocateWatched(std::size_t size, std::uint32_t watched) noexcept {
     using namespace host::copy_arena_detail;
     ThreadArena& t = threadArena;
-    const std::size_t rounded = ((size == 0 ? 1 : size) + kAlignment - 1) & ~(kAlignment - 1);
-    if (t.filling && size <= kLargestBlock && !failurePlanned.load(std::memory_order_relaxed) &&
-        static_cast<std::size_t>(t.end - t.cursor) >= rounded) [[likely]] {
-        unsigned char* block = t.cursor;
-        t.cursor += rounded;
-        ++t.blocks;
-        ++t.uncountedBlocks;
-        t.uncountedBytes += static_cast<std::int64_t>(size);
-        return block;
+    if ((watched & kFailurePlanned) == 0 && t.filling && size - 1 < kLargestBlock) [[likely]] {
+        const std::size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
+        unsigned char* const block = t.cursor;
+        if (static_cast<std::size_t>(t.end - block) >= rounded) [[likely]] {
+            t.cursor = block + rounded;
+            ++t.blocks;
+            t.uncountedBytes += static_cast<std::int64_t>(size);
+            return block;
+        }
     }
     return AllocateWatchedSlowly(size);
 }
 
-}  // namespace
-
-void* Allocator::Allocate(std::size_t size) noexcept {
-    if (host::copy_arena_detail::allocationsWatched.load(std::memory_order_relaxed) != 0)
-        [[unlikely]]
-        return AllocateWatched(size);
+// Out of line, so that the watched path above needs no frame.
+[[gnu::noinline]] void* AllocateFromBacking(std::size_t size) noexcept {
     void* block = BackingAllocate(size == 0 ? 1 : size);
     if (!block) [[unlikely]]
         return FailAttempt(false);
@@ -387,22 +382,23 @@ void* Allocator::Allocate(std::size_t size) noexcept {
     return block;
 }
 
+}  // namespace
+
+void* Allocator::Allocate(std::size_t size) noexcept {
+    const std::uint32_t watched =
+        host::copy_arena_detail::allocationsWatched.load(std::memory_order_relaxed);
+    if (watched != 0) [[unlikely]]
+        return AllocateWatched(size, watched);
+    return AllocateFromBacking(size);
+}
+
 void Allocator::Dispose(void* block, std::size_t size) noexcept {
-    if (!block) return;
-    RemoveBlock(static_cast<std::int64_t>(size));
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) -
-                                  host::copy_arena_detail::start.load(std::memory_order_relaxed);
-    if (offset < host::copy_arena_detail::kSpan) [[unlikely]] {
-        // One more block of the run this thread frees in one chunk, or a new run.
-        host::copy_arena_detail::ThreadArena& t = host::copy_arena_detail::threadArena;
-        const auto chunk =
-            static_cast<std::uint32_t>(offset >> host::copy_arena_detail::kChunkShift);
-        if (t.freed != 0 && t.freedChunk == chunk) [[likely]] {
-            ++t.freed;
-            return;
-        }
+    if (host::CopyArena::Holds(block)) [[unlikely]] {
+        RemoveBlock(static_cast<std::int64_t>(size));
         return host::CopyArena::Release(block);
     }
+    if (!block) return;
+    RemoveBlock(static_cast<std::int64_t>(size));
     BackingFree(block);
 }
 

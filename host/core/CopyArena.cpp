@@ -42,7 +42,7 @@ bool CopyArena::Available() noexcept {
 void* CopyArena::AllocateInNewChunk(std::size_t) noexcept {
     return nullptr;
 }
-void CopyArena::Release(const void*) noexcept {}
+void CopyArena::StartRun(std::uint32_t) noexcept {}
 void CopyArena::ReturnKeptChunks() noexcept {}
 
 #else
@@ -159,8 +159,10 @@ void TakeOff(std::uint32_t chunk, std::int64_t count) noexcept {
 void TakeOffRun(ThreadArena& t) noexcept {
     if (t.freed == 0) return;
     const std::int64_t count = t.freed;
+    const std::uint32_t chunk = t.freedChunk;
     t.freed = 0;
-    TakeOff(t.freedChunk, count);
+    t.freedChunk = copy_arena_detail::kNoRun;
+    TakeOff(chunk, count);
 }
 
 void TakeOffAtExit(void* t) noexcept {
@@ -177,6 +179,7 @@ void TakeOffAtExit(void* t) noexcept {
 // The filler is done with its chunk: its blocks now count, and may all be freed already.
 void LetGo(ThreadArena& t) noexcept {
     if (!t.cursor) return;
+    t.uncountedBlocks += t.blocks;
     const std::int64_t before = liveBlocks[t.chunk].fetch_add(t.blocks, std::memory_order_acq_rel);
     if (before + t.blocks == 0) KeepChunk(t.chunk);
     t.cursor = t.end = nullptr;
@@ -222,16 +225,8 @@ void* CopyArena::AllocateInNewChunk(std::size_t rounded) noexcept {
     return chunk;
 }
 
-void CopyArena::Release(const void* block) noexcept {
-    const auto chunk =
-        static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(block) -
-                                    copy_arena_detail::start.load(std::memory_order_relaxed)) >>
-                                   kChunkShift);
+void CopyArena::StartRun(std::uint32_t chunk) noexcept {
     ThreadArena& t = copy_arena_detail::threadArena;
-    if (t.freed != 0 && t.freedChunk == chunk) [[likely]] {
-        ++t.freed;
-        return;
-    }
     TakeOffRun(t);
     t.freedChunk = chunk;
     t.freed = 1;

@@ -54,14 +54,15 @@ public:
     static void* Allocate(std::size_t size) noexcept;
     // Whether this thread is filling now, for the allocator's fast path.
     static bool FillingHere() noexcept;
-    // Whether block is the arena's, and its release when it is.
+    // Whether block is the arena's (null is not), and its release when it is.
     static bool Holds(const void* block) noexcept;
-    NELVARA_HOST_INTERNAL static void Release(const void* block) noexcept;
+    static void Release(const void* block) noexcept;
     // Gives the pages of the kept chunks back to the system.
     static void ReturnKeptChunks() noexcept;
 
 private:
     NELVARA_HOST_INTERNAL static void* AllocateInNewChunk(std::size_t rounded) noexcept;
+    NELVARA_HOST_INTERNAL static void StartRun(std::uint32_t chunk) noexcept;
 };
 
 namespace copy_arena_detail {
@@ -79,6 +80,9 @@ extern NELVARA_HOST_INTERNAL std::atomic<std::uint32_t> allocationsWatched;
 constexpr std::uint32_t kFailurePlanned = 1;
 constexpr std::uint32_t kThreadFilling = 2;
 
+// No chunk: the run of a thread that has no run open.
+constexpr std::uint32_t kNoRun = ~std::uint32_t{0};
+
 // A thread's part: the chunk it fills and how many blocks it has made there, and the run of
 // blocks it has freed in one chunk, not yet taken off that chunk's count.
 struct ThreadArena {
@@ -87,11 +91,11 @@ struct ThreadArena {
     std::int64_t blocks = 0;
     std::int64_t freed = 0;
     // The allocator counts the blocks and bytes a thread takes from the arena when it is done
-    // filling, rather than one by one.
+    // filling, rather than one by one: the blocks as each chunk is let go.
     std::int64_t uncountedBlocks = 0;
     std::int64_t uncountedBytes = 0;
     std::uint32_t chunk = 0;
-    std::uint32_t freedChunk = 0;
+    std::uint32_t freedChunk = kNoRun;  // kNoRun exactly while freed is 0
     bool filling = false;
     bool listed = false;
 };
@@ -123,6 +127,20 @@ inline bool CopyArena::Holds(const void* block) noexcept {
     return reinterpret_cast<std::uintptr_t>(block) -
                copy_arena_detail::start.load(std::memory_order_relaxed) <
            copy_arena_detail::kSpan;
+}
+
+// One more block of the run this thread frees in one chunk, or a new run.
+inline void CopyArena::Release(const void* block) noexcept {
+    using namespace copy_arena_detail;
+    const auto chunk = static_cast<std::uint32_t>(
+        (reinterpret_cast<std::uintptr_t>(block) - start.load(std::memory_order_relaxed)) >>
+        kChunkShift);
+    ThreadArena& t = threadArena;
+    if (t.freedChunk == chunk) [[likely]] {
+        ++t.freed;
+        return;
+    }
+    StartRun(chunk);
 }
 
 }  // namespace host

@@ -19,13 +19,22 @@ constexpr std::size_t kLeastEventsPerPart = 16384;
 // an arena chunk of 4 MB would be left nearly empty.
 constexpr std::size_t kLeastEventsForArena = 16384;
 
+// What a string holds in itself, with no block.
+constexpr std::size_t kLocalUnits = UString().capacity();
+
 // Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
 // would free nothing, so it is not run; should the copy fail, s is made empty again.
 inline void CopyText(UString& s, const void* text, std::size_t length, bool narrow) {
     try {
         if (narrow) {
             const auto* units = static_cast<const unsigned char*>(text);
-            std::construct_at(&s, units, units + length);
+            if (length <= kLocalUnits) {
+                std::construct_at(&s, units, units + length);
+            } else {
+                // Made at its length first, then widened in whole steps.
+                std::construct_at(&s, length, u'\0');
+                TextPool::Widen(units, length, s.data());
+            }
         } else {
             std::construct_at(&s, static_cast<const char16_t*>(text), length);
         }

@@ -1,12 +1,17 @@
 #include "host/events/TextPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "host/core/Allocator.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace host {
 namespace {
@@ -15,6 +20,56 @@ constexpr std::size_t kFirstChunk = std::size_t{1} << 12;  // bytes, as every si
 constexpr std::size_t kLargestChunk = std::size_t{1} << 21;
 // A long text has a chunk of its own, so the current chunk's room is not lost.
 constexpr std::size_t kLongText = kLargestChunk / 8;
+
+#if defined(__SSE2__)
+// Sixteen units a step, the last step flush with the end and overlapping the one before, so
+// that no unit is left to a loop of its own: every copy of a large buffer widens most of its
+// texts here. count is 16 or more.
+void WidenSteps(const unsigned char* units, std::size_t count, char16_t* out) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const auto step = [&](std::size_t i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    for (std::size_t i = 0; i + 16 < count; i += 16) step(i);
+    step(count - 16);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__) && !defined(_WIN32)
+// The same, sixteen units an instruction, where the processor has them (not on Windows,
+// whose stack GCC does not align for them).
+#define NELVARA_WIDEN_AVX2 1
+[[gnu::target("avx2")]] void WidenStepsAvx2(const unsigned char* units, std::size_t count,
+                                            char16_t* out) noexcept {
+#define NELVARA_WIDEN_STEP(i)                  \
+    _mm256_storeu_si256(                       \
+        reinterpret_cast<__m256i*>(out + (i)), \
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + (i)))))
+    std::size_t i = 0;
+    for (; i + 32 < count; i += 32) {
+        NELVARA_WIDEN_STEP(i);
+        NELVARA_WIDEN_STEP(i + 16);
+    }
+    if (i + 16 < count) NELVARA_WIDEN_STEP(i);
+    NELVARA_WIDEN_STEP(count - 16);
+#undef NELVARA_WIDEN_STEP
+}
+
+#endif
+
+using Steps = void (*)(const unsigned char*, std::size_t, char16_t*) noexcept;
+
+Steps FastestSteps() noexcept {
+#if defined(NELVARA_WIDEN_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return WidenStepsAvx2;
+#endif
+    return WidenSteps;
+}
+
+std::atomic<Steps> widenSteps{FastestSteps()};
+#endif
 
 }  // namespace
 
@@ -81,6 +136,31 @@ bool TextPool::FitsNarrow(std::u16string_view text) noexcept {
     }
     for (; i < text.size(); ++i) all |= text[i];
     return (all & 0xFF00FF00FF00FF00u) == 0;
+}
+
+void TextPool::Widen(const unsigned char* units, std::size_t count, char16_t* out) noexcept {
+#if defined(__SSE2__)
+    if (count >= 16) return widenSteps.load(std::memory_order_relaxed)(units, count, out);
+    if (count >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto half = [&](std::size_t i) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        };
+        half(0);
+        half(count - 8);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) out[i] = units[i];
+}
+
+void TextPool::WidenInPlainStepsForTesting(bool plain) noexcept {
+#if defined(__SSE2__)
+    widenSteps.store(plain ? WidenSteps : FastestSteps());
+#else
+    static_cast<void>(plain);
+#endif
 }
 
 void TextPool::Splice(TextPool& other) noexcept {

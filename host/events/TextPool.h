@@ -26,6 +26,11 @@ public:
     const unsigned char* AddNarrow(std::u16string_view text);
     // Whether AddNarrow can keep text.
     static bool FitsNarrow(std::u16string_view text) noexcept;
+    // Writes the count units kept narrow at units to out, widened back.
+    static void Widen(const unsigned char* units, std::size_t count, char16_t* out) noexcept;
+    // Widens in the steps every processor of the kind has rather than the fastest this one
+    // has, or the fastest again, so that a test takes both ways.
+    static void WidenInPlainStepsForTesting(bool plain) noexcept;
     // Takes every chunk of other, whose texts stay where they are; other is left empty.
     void Splice(TextPool& other) noexcept;
     void Swap(TextPool& other) noexcept;

@@ -127,4 +127,22 @@ TEST_F(CopyArenaTest, ChunksEmptiedAcrossThreadsAreKept) {
     host::AllocatorControl::ReturnFreePages();
 }
 
+// A thread whose only frees are the blocks of one chunk, the first its process fills where the
+// test runs alone, takes its run off as it ends: the chunk is kept.
+TEST_F(CopyArenaTest, AThreadThatFreesOneChunksBlocksAndEndsLetsItBeKept) {
+    std::vector<void*> blocks;
+    {
+        const host::CopyArena::Filling filling;
+        for (int i = 0; i < 100; ++i) blocks.push_back(Allocator::Allocate(64));
+    }
+    EXPECT_EQ(host::CopyArena::ChunksForTesting().holding, chunksBefore.holding + 1);
+    std::thread([&] {
+        for (void* block : blocks) Allocator::Dispose(block, 64);
+    }).join();
+    const auto freed = host::CopyArena::ChunksForTesting();
+    EXPECT_EQ(freed.holding, chunksBefore.holding);
+    EXPECT_EQ(freed.kept, chunksBefore.kept + 1);
+    host::AllocatorControl::ReturnFreePages();
+}
+
 }  // namespace

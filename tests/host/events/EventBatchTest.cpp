@@ -128,6 +128,32 @@ TEST_F(EventBatchTest, LatinOneTextsTakeHalfTheRoomAndComeBackWhole) {
     EXPECT_LT(latin, wide * 6 / 10);
 }
 
+// A narrow text widens back whole at every length around the copy's steps of 8 and 16 units
+// and well past them, each unit in its place (no two alike in a row, units of 0x80 and above
+// among them) and nothing written past its end.
+TEST_F(EventBatchTest, NarrowTextsOfEveryLengthWidenBackUnitForUnit) {
+    std::vector<SDKErrors::Event> events;
+    for (const std::size_t length : {0,  1,  7,  8,  9,  15, 16, 17,  23,  24,  31,  32,
+                                     33, 47, 48, 49, 63, 64, 65, 100, 127, 128, 129, 1000}) {
+        UString text;
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<char16_t>(i % 2 ? 0x80 + (i * 7) % 0x80 : 0x21 + i % 0x5E));
+        events.push_back(MakeEvent(1, text, text.substr(0, length / 2)));
+    }
+    host::EventBatch batch;
+    for (const auto& e : events) batch.Add(e);
+    for (const bool plain : {true, false}) {
+        host::TextPool::WidenInPlainStepsForTesting(plain);
+        std::vector<SDKErrors::Event> copy;
+        batch.CopyInto(copy);
+        ExpectSameEvents(copy, events);
+        for (std::size_t i = 0; i < copy.size(); ++i) {
+            EXPECT_EQ(copy[i].text.c_str()[copy[i].text.size()], u'\0') << i;
+            EXPECT_EQ(copy[i].details.c_str()[copy[i].details.size()], u'\0') << i;
+        }
+    }
+}
+
 // A join that cannot get room for the records leaves both batches as they were.
 TEST_F(EventBatchTest, AFailedJoinChangesNeither) {
     host::EventBatch into;

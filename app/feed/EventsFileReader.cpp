@@ -126,8 +126,10 @@ private:
     QuickEventLineParser quick;
 };
 
-// One thread a core the process may use, up to eight; NELVARA_READER_THREADS (1 to 64) sets another
-// number, so that what depends on it can be tried on any machine.
+// One thread a core the process may use but the reading thread's, which is busy most of the time
+// reading blocks and filling the batch, up to eight (two on two cores, where one would parse
+// nothing while the next block is read); NELVARA_READER_THREADS (1 to 64) sets another number,
+// so that what depends on it can be tried on any machine.
 unsigned ReaderThreads() {
     constexpr unsigned kMostCores = 8;
     constexpr unsigned kMostAsked = 64;
@@ -136,7 +138,8 @@ unsigned ReaderThreads() {
         const unsigned long n = std::strtoul(asked, &end, 10);
         if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
     }
-    return std::clamp(static_cast<unsigned>(host::UsableCores()), 1u, kMostCores);
+    const auto cores = std::max(static_cast<unsigned>(host::UsableCores()), 1u);
+    return std::min(cores <= 2 ? cores : cores - 1, kMostCores);
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,

@@ -126,8 +126,10 @@ private:
     QuickEventLineParser quick;
 };
 
-// One thread a core the process may use, up to eight; NELVARA_READER_THREADS (1 to 64) sets another
-// number, so that what depends on it can be tried on any machine.
+// One thread a core the process may use but the reading thread's, which is busy most of the time
+// reading blocks and filling the batch, up to eight (two on two cores, where one would parse
+// nothing while the next block is read); NELVARA_READER_THREADS (1 to 64) sets another number,
+// so that what depends on it can be tried on any machine.
 unsigned ReaderThreads() {
     constexpr unsigned kMostCores = 8;
     constexpr unsigned kMostAsked = 64;
@@ -136,78 +138,116 @@ unsigned ReaderThreads() {
         const unsigned long n = std::strtoul(asked, &end, 10);
         if (end != asked && *end == '\0' && n >= 1 && n <= kMostAsked) return unsigned(n);
     }
-    return std::clamp(static_cast<unsigned>(host::UsableCores()), 1u, kMostCores);
+    const auto cores = std::max(static_cast<unsigned>(host::UsableCores()), 1u);
+    return std::min(cores <= 2 ? cores : cores - 1, kMostCores);
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
 // and the runs are joined in file order, the first fault in file order raised (or, when lines
 // are skipped, the skipped lines told in file order). A block's parse runs while the caller
-// reads the next block: Start hands the lines over, Join waits for them and takes their events.
-// With one core, or few lines, the parse happens on the calling thread within Start.
+// reads the next block, and its events go into the file's batch while the next block is parsed:
+// Start hands the lines over, Wait waits for them, and Deliver appends the events of the block
+// waited for. Two sets of readers take turns, so that a block is parsed while the one before
+// it is delivered. With one core, or few lines, the parse happens on the calling thread within
+// Start.
 class BlockParser {
 public:
-    BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip)
-        : path(path), skip(skip), threads(ReaderThreads()) {}
+    // The events go into events.
+    BlockParser(const std::string& path, const EventsFileReader::SkipLine& skip,
+                host::EventBatch& events)
+        : path(path), skip(skip), events(events), threads(ReaderThreads()) {}
     BlockParser(const BlockParser&) = delete;
     BlockParser& operator=(const BlockParser&) = delete;
     // A parse still under way when the read fails is waited for, its outcome dropped.
-    ~BlockParser() { Wait(); }
+    ~BlockParser() { Join(); }
 
-    // lines (and the bytes they point to) stay as they are until Join.
+    // Parses lines, which (and the bytes they point to) stay as they are until Wait. A block
+    // still being parsed is waited for first, its events left waiting for Deliver.
     void Start(const std::vector<std::string_view>& lines, std::size_t firstNumber) {
-        runs = std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
+        Wait();
+        // The set not holding the block that waits for its delivery.
+        Set& set = sets[waiting == &sets[0] ? 1 : 0];
+        set.runs = std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
         // Each run's reader stays for the whole file, so that its texts fill its pool's large
         // chunks from one block to the next instead of starting small ones in every block.
-        while (readers.size() < runs) {
-            readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
+        while (set.readers.size() < set.runs) {
+            set.readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
         }
-        faults.assign(runs, nullptr);
-        const auto run = [this, &lines, firstNumber](std::size_t r) {
-            const std::size_t begin = lines.size() * r / runs;
-            const std::size_t end = lines.size() * (r + 1) / runs;
+        set.faults.assign(set.runs, nullptr);
+        running = &set;
+        const auto run = [&set, &lines, firstNumber](std::size_t r) {
+            const std::size_t begin = lines.size() * r / set.runs;
+            const std::size_t end = lines.size() * (r + 1) / set.runs;
             try {
-                readers[r]->StartAt(firstNumber + begin);
-                readers[r]->Reserve(end - begin);
-                for (std::size_t i = begin; i < end; ++i) readers[r]->Take(lines[i]);
+                set.readers[r]->StartAt(firstNumber + begin);
+                set.readers[r]->Reserve(end - begin);
+                for (std::size_t i = begin; i < end; ++i) set.readers[r]->Take(lines[i]);
             } catch (...) {
-                faults[r] = std::current_exception();
+                set.faults[r] = std::current_exception();
             }
         };
-        if (runs == 1) return run(0);
-        workers.reserve(runs);
-        for (std::size_t r = 0; r < runs; ++r) workers.emplace_back(run, r);
+        if (set.runs == 1) return run(0);
+        workers.reserve(set.runs);
+        for (std::size_t r = 0; r < set.runs; ++r) workers.emplace_back(run, r);
     }
 
-    // Waits for the block started last and appends its events to events in file order.
-    void Join(host::EventBatch& events) {
-        Wait();
-        for (std::size_t r = 0; r < runs; ++r) {
-            if (skip) readers[r]->TellSkipped(skip);
-            if (faults[r]) std::rethrow_exception(faults[r]);
-            events.AppendKeepingTexts(readers[r]->Events());
+    // Waits for the block started last, whose lines are then no longer looked at; its events
+    // wait for Deliver. One still waiting from before is delivered first, in file order.
+    void Wait() {
+        if (!running) return;
+        Join();
+        Deliver();
+        waiting = running;
+        running = nullptr;
+    }
+
+    // Appends the events of the block waited for, in file order, after telling its skipped
+    // lines or raising its first fault.
+    void Deliver() {
+        if (!waiting) return;
+        Set& set = *waiting;
+        waiting = nullptr;
+        for (std::size_t r = 0; r < set.runs; ++r) {
+            if (skip) set.readers[r]->TellSkipped(skip);
+            if (set.faults[r]) std::rethrow_exception(set.faults[r]);
+            events.AppendKeepingTexts(set.readers[r]->Events());
         }
-        runs = 0;
     }
 
-    // Hands events the texts its records point to; the last call.
-    void Finish(host::EventBatch& events) {
-        for (auto& reader : readers) events.Append(std::move(reader->Events()));
+    // Waits for and delivers every block started: the lines before what the caller does next.
+    void DeliverAll() {
+        Wait();
+        Deliver();
+    }
+
+    // Hands the events the texts their records point to; the last call, after DeliverAll.
+    void Finish() {
+        for (Set& set : sets) {
+            for (auto& reader : set.readers) events.Append(std::move(reader->Events()));
+        }
     }
 
 private:
     static constexpr std::size_t kLeastLinesPerThread = 4096;
 
-    void Wait() noexcept {
+    struct Set {
+        std::vector<std::unique_ptr<LineReader>> readers;
+        std::size_t runs = 0;  // of the block it holds
+        std::vector<std::exception_ptr> faults;
+    };
+
+    void Join() noexcept {
         for (auto& worker : workers) worker.join();
         workers.clear();
     }
 
     std::string path;
     const EventsFileReader::SkipLine& skip;
+    host::EventBatch& events;
     unsigned threads;
-    std::vector<std::unique_ptr<LineReader>> readers;
-    std::size_t runs = 0;  // of the block started last and not yet joined
-    std::vector<std::exception_ptr> faults;
+    Set sets[2];
+    Set* running = nullptr;  // the block being parsed
+    Set* waiting = nullptr;  // a block parsed, its events not yet delivered
     std::vector<std::thread> workers;
 };
 
@@ -241,14 +281,13 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     host::EventBatch events;
     ReadBlock blocks[2];
     // After the blocks, so that a parse under way when something throws ends before they go.
-    BlockParser parser(path, skip);
+    BlockParser parser(path, skip, events);
     std::size_t current = 0;
     std::size_t number = 0;         // lines before this block
     const char* carried = nullptr;  // the unfinished line at the end of the other block
     std::size_t held = 0;           // its bytes
     bool overlong = false;          // the rest of a line too long to read is being passed over
     bool estimated = false;
-    bool parsing = false;  // the other block's lines are being parsed
     for (;;) {
         ReadBlock& block = blocks[current];
         const std::size_t want = BlockLineSplitter::Want(held, overlong);
@@ -273,12 +312,10 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         const std::size_t rest = static_cast<std::size_t>(end - p);
         const bool last = got < want;
         if (!failed && last && rest && rest <= kLongestLine) block.lines.emplace_back(p, rest);
-        // The lines before this block come first.
-        if (parsing) {
-            parsing = false;
-            parser.Join(events);
-        }
+        // The lines before this block come first; the other block's are no longer looked at.
+        parser.Wait();
         if (failed) {
+            parser.DeliverAll();
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
                              std::to_string(number) + ": " + std::strerror(error));
         }
@@ -293,13 +330,13 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             if (!ec && perLine) events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
         }
         parser.Start(block.lines, number);
-        parsing = true;
+        // The block before goes into the batch while this one is parsed.
+        parser.Deliver();
         number += block.lines.size();
         carried = p;
         held = rest;
         if (held > kLongestLine) {
-            parsing = false;
-            parser.Join(events);
+            parser.DeliverAll();
             ++number;
             const std::string message = EventsFileReader::TooLongLine(path, number);
             if (!skip) throw InputError(message);
@@ -308,18 +345,15 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             overlong = !last;
         }
         if (last) {
-            if (parsing) parser.Join(events);
-            parser.Finish(events);
+            parser.DeliverAll();
+            parser.Finish();
             if (stop) *stop = {total, number};
             return events;
         }
         // A line carried past a block as long as the longest stays in its own buffer, which is
         // read on into; any other goes to the start of the other block's.
         if (held > kBlock) {
-            if (parsing) {
-                parsing = false;
-                parser.Join(events);
-            }
+            parser.Wait();
             std::memmove(block.buffer.get(), carried, held);
             carried = block.buffer.get();
         } else {

@@ -25,6 +25,24 @@ int FieldOf(const char* key) {
     return -1;
 }
 
+// Whether any of the eight bytes of word is zero.
+constexpr bool AnyZeroByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    return ((word - kOnes) & ~word & kHighs) != 0;
+}
+
+// Whether the eight bytes of word are all printable ASCII that stands for itself in a JSON
+// string: none a control, a quote, a backslash or past 0x7F.
+constexpr bool PlainBytes(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    if ((word & kHighs) != 0) return false;
+    // With every byte below 0x80, a byte below 0x20 borrows into its high bit.
+    if (((word - 0x20 * kOnes) & kHighs) != 0) return false;
+    return !AnyZeroByte(word ^ ('"' * kOnes)) && !AnyZeroByte(word ^ ('\\' * kOnes));
+}
+
 // Decodes the string whose contents start at text[0], up to its closing quote, in one pass from
 // UTF-8 to UTF-16, as EventLineParser decodes it: escapes give the units they spell, so an
 // escaped lone surrogate stays in the text. False wherever that parser would find fault.
@@ -42,6 +60,17 @@ bool DecodeString(std::string_view text, UString& out) {
     char16_t* o = begin;
     std::size_t i = 0;
     while (i < text.size()) {
+        // Most of a text is plain ASCII: eight bytes at a time while it is.
+        std::uint64_t word = 0;
+        while (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!PlainBytes(word)) break;
+            for (std::size_t k = 0; k < sizeof word; ++k)
+                o[k] = static_cast<unsigned char>(text[i + k]);
+            o += sizeof word;
+            i += sizeof word;
+        }
+        if (i == text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
             *o++ = c;

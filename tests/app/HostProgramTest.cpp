@@ -1032,22 +1032,43 @@ TEST_F(HostProgramTest, LongFilesKeepTheirOrderAndNameTheirFirstBadLine) {
     EXPECT_GT(checked, 5u);
     EXPECT_GE(dump["list"]["firstRowInView"].get<std::size_t>(), 15000u);
 
-    // More than one 8 MB block; the bad lines lie in different threads' runs and blocks.
+    // Three 8 MB blocks and more, each parsed while the one before goes into the buffer; the
+    // bad lines lie in different threads' runs and blocks.
+    const auto bad = [](std::size_t i) {
+        return i == 52345 || i == 69000 || i == 104000 || i == 155555;
+    };
     std::string faulty;
-    for (std::size_t i = 1; i <= 70000; ++i) {
-        faulty += i == 52345 || i == 69000 ? "{\"type\": 1, \"text\": \"x\",}\n" : line(i);
+    for (std::size_t i = 1; i <= 160000; ++i) {
+        faulty += bad(i) ? "{\"type\": 1, \"text\": \"x\",}\n" : line(i);
     }
     const fs::path path = Write("faulty.jsonl", faulty);
-    ASSERT_GT(fs::file_size(path), std::uintmax_t{8} << 20);
+    ASSERT_GT(fs::file_size(path), std::uintmax_t{24} << 20);
     const RunResult run = Host({"--events", path.string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("faulty.jsonl:52345:25: malformed JSON"), std::string::npos) << run.err;
 
-    // Skipped, both are named in file order and every other line is read.
-    const RunResult skipped = Host({"--events", path.string(), "--skip-bad-lines", "--dump"});
+    // Skipped, each is named in file order and every other line is read, in order: rows in a
+    // later block show the events of their own lines.
+    const RunResult skipped =
+        Host({"--events", path.string(), "--skip-bad-lines", "--dump", "--do", "scroll:100000"});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
-    EXPECT_EQ(PlacesNamed(skipped.err, path.string()), "52345:25 69000:25") << skipped.err;
-    EXPECT_EQ(json::parse(skipped.out)["list"]["rows"].size(), 69998u);
+    EXPECT_EQ(PlacesNamed(skipped.err, path.string()), "52345:25 69000:25 104000:25 155555:25")
+        << skipped.err;
+    const json read = json::parse(skipped.out);
+    const json& readRows = read["list"]["rows"];
+    ASSERT_EQ(readRows.size(), 159996u);
+    std::size_t shown = 0;
+    for (std::size_t row = 0, i = 0; row < readRows.size(); ++row) {
+        do ++i;
+        while (bad(i));
+        if (!readRows[row].contains("rect")) continue;
+        EXPECT_NE(RowText(readRows[row]).find("text:event " + std::to_string(i) + " "),
+                  std::string::npos)
+            << row << ": " << RowText(readRows[row]);
+        ++shown;
+    }
+    EXPECT_GT(shown, 5u);
+    EXPECT_GE(read["list"]["firstRowInView"].get<std::size_t>(), 100000u);
 }
 
 // --skip-bad-lines reads a damaged file's good events, naming each bad line as a load error

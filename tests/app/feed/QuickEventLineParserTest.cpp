@@ -102,27 +102,32 @@ TEST(QuickEventLineParserTest, LeavesEveryOtherLineToTheCarefulParser) {
 }
 
 // Every line one byte away from a common one, by deletion or by a byte that matters to JSON:
-// wherever the quick parser still answers, the careful one agrees.
+// wherever the quick parser still answers, the careful one agrees. The long plain texts put
+// each such byte at every place of the runs of plain ASCII that are read several bytes at once.
 TEST(QuickEventLineParserTest, AgreesOnEveryLineOneByteAway) {
     if (!app::QuickEventLineParser::Available()) GTEST_SKIP() << kNoFastParser;
-    const std::string base =
-        R"({"type": 3, "time": "2024-12-31T23:59:07.5", "text": "a\u00e9\n\ud800", "details": "d"})";
-    static const char kBytes[] = "{}[]\":,\\ 09.eu\x01\x7F\xC3\xA9";
+    const std::string bases[] = {
+        R"({"type": 3, "time": "2024-12-31T23:59:07.5", "text": "a\u00e9\n\ud800", "details": "d"})",
+        R"({"type": 1, "text": "plain words of ASCII, long enough", "details": "0123456789abcdefghijkl"})",
+    };
+    static const char kBytes[] = "{}[]\":,\\ 09.eu\x01\x1F\x7F\x80\xC3\xA9\xFF";
     std::string bytes(kBytes, sizeof kBytes - 1);
     bytes += '\0';
-    int answered = 0;
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        std::string deleted = base;
-        deleted.erase(i, 1);
-        answered += AnswersAlike(deleted);
-        for (const char b : bytes) {
-            std::string changed = base;
-            changed[i] = b;
-            answered += AnswersAlike(changed);
+    for (const std::string& base : bases) {
+        int answered = 0;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            std::string deleted = base;
+            deleted.erase(i, 1);
+            answered += AnswersAlike(deleted);
+            for (const char b : bytes) {
+                std::string changed = base;
+                changed[i] = b;
+                answered += AnswersAlike(changed);
+            }
         }
+        // Many near lines are still ordinary events (a digit or a letter of a text changed).
+        EXPECT_GT(answered, 50) << base;
     }
-    // Many near lines are still ordinary events (a digit or a letter of a text changed).
-    EXPECT_GT(answered, 50);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "host/core/CopyArena.h"
 #include "host/core/Host.h"
+#include "host/core/PageFaults.h"
 #include "host/core/WorkerPool.h"
 
 namespace host {
@@ -116,14 +117,25 @@ void EventBatch::CopyInto(std::vector<SDKErrors::Event>& events) const {
     const std::size_t n = records.size();
     // A buffer that grows between copies (plug-ins reporting live) would otherwise take a fresh
     // block, and fault in every page of it, on each copy; an eighth more lasts many copies.
-    if (events.capacity() < n) events.reserve(n + n / 8);
-    events.resize(n);
-    // Each part fills its own range of the records in place, its texts from its own thread's
-    // arena chunks; a part that fails leaves the copy empty.
+    const bool fresh = events.capacity() < n;
+    if (fresh) events.reserve(n + n / 8);
     // The current host's threads fill it; a batch copied where no host is takes one thread.
     Host* const host = Host::Find();
     const std::size_t width = host ? host->Workers().Width() : 1;
     const std::size_t parts = std::clamp<std::size_t>(n / kLeastEventsPerPart, 1, width);
+    // The records are made on this thread, which would fault in a fresh block's pages one by
+    // one: the parts fault them in side by side first.
+    if (fresh && parts > 1) {
+        auto* const first = reinterpret_cast<unsigned char*>(events.data());
+        const std::size_t bytes = n * sizeof(SDKErrors::Event);
+        host->Workers().Run(parts, [&](std::size_t part) {
+            const std::size_t from = bytes * part / parts;
+            FaultInPages(first + from, bytes * (part + 1) / parts - from);
+        });
+    }
+    events.resize(n);
+    // Each part fills its own range of the records in place, its texts from its own thread's
+    // arena chunks; a part that fails leaves the copy empty.
     std::atomic<bool> failed{false};
     const auto fill = [&](std::size_t part) {
         const CopyArena::Filling filling(n >= kLeastEventsForArena);

@@ -257,9 +257,12 @@ struct ReadBlock {
     std::size_t capacity = 0;  // bytes of buffer, padding excluded
     std::vector<std::string_view> lines;
 
-    // Room for at least bytes, keeping the first kept bytes.
+    // Room for at least bytes, keeping the first kept bytes. A block's room takes a carried
+    // line of up to a sixteenth of a block besides, so that the usual short line carried into it
+    // does not make it take a fresh buffer, whose pages all fault in anew, block after block.
     void Grow(std::size_t bytes, std::size_t kept) {
         if (capacity >= bytes) return;
+        bytes = std::max(bytes, kBlock + kBlock / 16);
         std::unique_ptr<char[]> larger(new char[bytes + kPadding]);
         if (kept) std::memcpy(larger.get(), buffer.get(), kept);
         buffer = std::move(larger);

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "app/feed/BlockLineSplitter.h"
 #include "app/feed/EventLineParser.h"
 #include "app/feed/InputError.h"
 #include "app/feed/QuickEventLineParser.h"
+#include "host/core/PageFaults.h"
 #include "host/core/UsableCores.h"
 #include "host/events/EventBatch.h"
 
@@ -282,6 +284,8 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     constexpr std::size_t kLongestLine = EventsFileReader::kLongestLine;
     std::uint64_t total = 0;  // bytes read
     host::EventBatch events;
+    // Ends before the batch can go.
+    std::jthread faulting;
     ReadBlock blocks[2];
     // After the blocks, so that a parse under way when something throws ends before they go.
     BlockParser parser(path, skip, events);
@@ -330,7 +334,13 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             const auto bytes = std::filesystem::file_size(path, ec);
             const std::size_t perLine =
                 static_cast<std::size_t>(end - block.buffer.get()) / block.lines.size();
-            if (!ec && perLine) events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
+            if (!ec && perLine) {
+                events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
+                // Every page of a large reserve would fault in on this thread as the records
+                // come; another thread takes the faults while this one reads on.
+                if (const std::span room = events.SpareRoom(); room.size() >= kBlock)
+                    faulting = std::jthread(host::FaultInPages, room.data(), room.size());
+            }
         }
         parser.Start(block.lines, number);
         // The block before goes into the batch while this one is parsed.

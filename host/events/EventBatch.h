@@ -3,6 +3,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/core/Allocator.h"
@@ -24,6 +25,12 @@ public:
     std::size_t Size() const noexcept { return records.size(); }
     bool Empty() const noexcept { return records.empty(); }
     void Reserve(std::size_t count) { records.reserve(count); }
+    // The storage reserved past the last record: a reader that fills a large reserve from one
+    // thread can have another fault its pages in meanwhile (host::FaultInPages).
+    std::span<std::byte> SpareRoom() noexcept {
+        return std::as_writable_bytes(
+            std::span(records.data() + records.size(), records.capacity() - records.size()));
+    }
 
     // Keeps a copy of e at the end. On failure (std::bad_alloc, also for a text of 2^32 units or
     // more) the batch is as it was, but for pool room that the next texts use.

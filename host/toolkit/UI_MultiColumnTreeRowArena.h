@@ -41,8 +41,7 @@ public:
     static bool IsHeld(const UI_MultiColumnTreeRow& row) noexcept;
     static std::size_t IndexOf(const UI_MultiColumnTreeRow& row) noexcept;
 
-    // Called when the last counted reference to a row goes: the row is ended unless an arena
-    // still has it.
+    // Called when the last counted reference to a row that no arena has goes: the row is ended.
     static void Unreferenced(const UI_MultiColumnTreeRow* row) noexcept;
 
 private:

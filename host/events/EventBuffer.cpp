@@ -33,9 +33,13 @@ struct EventBuffer::Impl : SpareMemoryHolder {
 
     // SpareMemoryHolder:
     void ReleaseSpareMemory() noexcept override {
+        // Freed once the lock is let go, as a clear frees what it drops.
         std::vector<SDKErrors::Event> released;
+        EventBatch room;
         std::lock_guard lock(mutex);
         std::swap(released, spareCopy);
+        // The records' room an emptying clear kept.
+        if (events.Empty()) std::swap(room, events);
     }
 };
 
@@ -143,13 +147,29 @@ void EventBuffer::ReportAll(EventBatch&& batch) {
     Announce();
 }
 
+namespace {
+// From here a buffer's records take pages of their own, which freeing hands back to the system
+// at once: the clear would wait for every one, and a buffer filled again would fault each in
+// anew. A smaller buffer's room is freed with it.
+constexpr std::size_t kLeastEventsKeepingRoom = 16384;
+}  // namespace
+
+// The dropped texts go outside the lock; a large buffer's records' room stays for the events to
+// come, until the host gives its spare memory back.
 void EventBuffer::Clear() {
     EventBatch dropped;
+    {
+        std::lock_guard lock(impl().mutex);
+        std::swap(dropped, impl().events);
+        ++impl().clears;
+        impl().emptied = impl().emptied || !dropped.Empty();
+        Announce();
+    }
+    if (dropped.Size() < kLeastEventsKeepingRoom) return;
+    dropped.Clear();
     std::lock_guard lock(impl().mutex);
-    std::swap(dropped, impl().events);
-    ++impl().clears;
-    impl().emptied = impl().emptied || !dropped.Empty();
-    Announce();
+    // Unless events came in the meantime; then the room is freed here, outside the lock.
+    if (impl().events.Empty()) std::swap(dropped, impl().events);
 }
 
 std::vector<SDKErrors::Event> EventBuffer::Snapshot() const {

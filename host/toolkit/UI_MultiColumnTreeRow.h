@@ -76,12 +76,17 @@ private:
     bool expanded;
     bool selected = false;
     bool inView = false;
+    // Whether the arena still has the row, so that a count going to zero settles the usual case
+    // (a tree's row whose last outside reference goes) without a call. In the count's padding.
+    bool held = true;
     CellViews cells;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(UI_MultiColumnTreeRow) == 16);
 
 inline void intrusive_ptr_add_ref(const UI_MultiColumnTreeRow* row) noexcept {
     ++row->refCount;
 }
 inline void intrusive_ptr_release(const UI_MultiColumnTreeRow* row) noexcept {
-    if (--row->refCount == 0) UI_MultiColumnTreeRowArena::Unreferenced(row);
+    if (--row->refCount == 0 && !row->held) UI_MultiColumnTreeRowArena::Unreferenced(row);
 }

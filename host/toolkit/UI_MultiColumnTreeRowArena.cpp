@@ -101,6 +101,8 @@ void UI_MultiColumnTreeRowArena::Clear() noexcept {
             if (row->refCount == 0) {
                 row->~UI_MultiColumnTreeRow();
                 --b->live;
+            } else {
+                row->held = false;
             }
         }
         if (b->live) {
@@ -149,7 +151,7 @@ std::size_t UI_MultiColumnTreeRowArena::IndexOf(const UI_MultiColumnTreeRow& row
 
 void UI_MultiColumnTreeRowArena::Unreferenced(const UI_MultiColumnTreeRow* row) noexcept {
     Block* const block = Block::Of(*row);
-    if (block->arena) return;
+    if (block->arena) return;  // for a caller built without the row's flag
     const_cast<UI_MultiColumnTreeRow*>(row)->~UI_MultiColumnTreeRow();
     if (--block->live == 0) Block::Free(block);
 }

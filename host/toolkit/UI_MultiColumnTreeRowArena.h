@@ -41,8 +41,8 @@ public:
     static bool IsHeld(const UI_MultiColumnTreeRow& row) noexcept;
     static std::size_t IndexOf(const UI_MultiColumnTreeRow& row) noexcept;
 
-    // Called when the last counted reference to a row goes: the row is ended unless an arena
-    // still has it.
+    // Called when the last counted reference to a row goes while no arena has it (the row's
+    // flag says so in line): the row is ended. A row an arena still has stays.
     static void Unreferenced(const UI_MultiColumnTreeRow* row) noexcept;
 
 private:

@@ -242,6 +242,46 @@ TEST(EventBufferTest, TextsComeBackWholeAndClearingFreesThem) {
     EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
 }
 
+// A clear of a large buffer gives its texts back at once and keeps the records' room for the
+// events to come, until the host's spare memory goes; events reported into that room are the
+// buffer's only ones.
+TEST(EventBufferTest, AClearOfALargeBufferKeepsTheRecordsRoomUntilTheSpareMemoryGoes) {
+    auto& buffer = host::EventBuffer::Instance();
+    auto& queue = host::UIQueue::Instance();
+    buffer.Clear();
+    queue.Pump();
+    host::ReleaseSpareMemory();
+    SDKErrors::Event e;
+    e.text = u"a text longer than a string holds in itself";
+    const auto before = host::AllocatorControl::Stats();
+    constexpr std::int64_t kEvents = 20000;
+    buffer.ReportAll(std::vector<SDKErrors::Event>(kEvents, e));
+    queue.Pump();
+    buffer.Clear();
+    queue.Pump();
+    const auto cleared = host::AllocatorControl::Stats();
+    EXPECT_EQ(cleared.liveBlocks, before.liveBlocks + 1);
+    EXPECT_GE(cleared.liveBytes, before.liveBytes + kEvents * 40);
+
+    {
+        std::vector<SDKErrors::Event> again(3, e);
+        for (int i = 0; i < 3; ++i) again[i].type = i + 1;
+        buffer.ReportAll(std::move(again));
+        host::ReleaseSpareMemory();  // the room is in use
+        const auto kept = buffer.Snapshot();
+        ASSERT_EQ(kept.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(kept[i].type, i + 1);
+            EXPECT_TRUE(kept[i].text == e.text);
+        }
+    }
+    buffer.Clear();
+    queue.Pump();
+    host::ReleaseSpareMemory();
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
+    EXPECT_EQ(host::AllocatorControl::Stats().liveBytes, before.liveBytes);
+}
+
 // Plug-ins report one event at a time: the records' room grows geometrically, so a long run of
 // single reports allocates a few times, not once a report (each a copy of every record).
 TEST(EventBufferTest, SingleReportsGrowTheRecordsGeometrically) {

@@ -45,14 +45,17 @@ std::int64_t CopyBlocks(const std::vector<SDKErrors::Event>& events) {
 
 class EventBatchTest : public ::testing::Test {
 protected:
+    // A clear keeps the records' room until the spare memory goes.
     void SetUp() override {
         host::EventBuffer::Instance().Clear();
         host::UIQueue::Instance().Pump();
+        host::ReleaseSpareMemory();
         before = host::AllocatorControl::Stats();
     }
     void TearDown() override {
         host::EventBuffer::Instance().Clear();
         host::UIQueue::Instance().Pump();
+        host::ReleaseSpareMemory();
         EXPECT_EQ(host::AllocatorControl::Stats().liveBlocks, before.liveBlocks);
     }
     host::AllocationStats before;

@@ -20,8 +20,9 @@ constexpr std::size_t kLeastEventsPerPart = 16384;
 // an arena chunk of 4 MB would be left nearly empty.
 constexpr std::size_t kLeastEventsForArena = 16384;
 
-// What a string holds in itself, with no block.
-constexpr std::size_t kLocalUnits = UString().capacity();
+// What a string holds in itself, with no block. Asked of the string at load: not every compiler
+// can work it out at compile time.
+const std::size_t kLocalUnits = UString().capacity();
 
 // Makes s, an empty string that holds no block, a copy of the text in place. Its destructor
 // would free nothing, so it is not run; should the copy fail, s is made empty again.

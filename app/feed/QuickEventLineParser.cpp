@@ -25,18 +25,18 @@ int FieldOf(const char* key) {
     return -1;
 }
 
+// A word's eight bytes each 0x01, and each 0x80.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
 // Whether any of the eight bytes of word is zero.
 constexpr bool AnyZeroByte(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
     return ((word - kOnes) & ~word & kHighs) != 0;
 }
 
 // Whether the eight bytes of word are all printable ASCII that stands for itself in a JSON
 // string: none a control, a quote, a backslash or past 0x7F.
 constexpr bool PlainBytes(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
     if ((word & kHighs) != 0) return false;
     // With every byte below 0x80, a byte below 0x20 borrows into its high bit.
     if (((word - 0x20 * kOnes) & kHighs) != 0) return false;

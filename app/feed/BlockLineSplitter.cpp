@@ -33,4 +33,19 @@ std::size_t BlockLineSplitter::Split(const char* data, std::size_t held, std::si
     return start;
 }
 
+std::size_t BlockLineSplitter::Lines(const char* data, std::size_t held, std::size_t end,
+                                     bool& overlong, std::size_t& first) {
+    first = 0;
+    if (overlong) {
+        const void* feed = std::memchr(data + held, '\n', end - held);
+        if (!feed) return first = end;
+        overlong = false;
+        first = static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+    }
+    // Only the last line feed is looked for, and not among the carried bytes, which hold none.
+    const std::size_t search = std::max(first, held);
+    const std::size_t last = std::string_view(data + search, end - search).rfind('\n');
+    return last == std::string_view::npos ? first : search + last + 1;
+}
+
 }  // namespace app

@@ -26,6 +26,11 @@ public:
     // Returns where the unfinished line starts: end when there is none.
     static std::size_t Split(const char* data, std::size_t held, std::size_t end, bool& overlong,
                              std::vector<std::string_view>& lines);
+    // The same lines as one run of bytes, for a reader that walks them itself: they start at
+    // first and each ends with its line feed, up to where the unfinished line starts, which is
+    // returned (end when there is none).
+    static std::size_t Lines(const char* data, std::size_t held, std::size_t end, bool& overlong,
+                             std::size_t& first);
 };
 
 }  // namespace app

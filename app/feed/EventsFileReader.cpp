@@ -34,6 +34,16 @@ public:
     using InputError::InputError;
 };
 
+// The line feeds of [begin, end).
+std::size_t CountLineFeeds(const char* begin, const char* end) noexcept {
+    std::size_t feeds = 0;
+    while (const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+        ++feeds;
+        begin = static_cast<const char*>(feed) + 1;
+    }
+    return feeds;
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
@@ -67,8 +77,10 @@ public:
     // line comes without its line feed, followed in memory by kPadding readable bytes.
     void Add(std::string_view line) {
         ++number;
+        ++taken;
         std::size_t skipped = 0;
-        if (number == 1) {
+        // Lines still to be counted lie before this one, so it is not the first.
+        if (number == 1 && !uncountedFrom) {
             if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) {
                 throw WholeFileError(Where(1) +
                                      " UTF-16 text (it starts with a UTF-16 byte-order mark); "
@@ -105,22 +117,41 @@ public:
     }
 
     // The next line is line first + 1 of the file.
-    void StartAt(std::size_t first) noexcept { number = first; }
-    std::size_t Lines() const noexcept { return number; }
+    void StartAt(std::size_t first) noexcept {
+        number = first;
+        uncountedFrom = uncountedTo = nullptr;
+        taken = 0;
+    }
+    // The next line follows line first of the file and then the lines of [from, to), each
+    // ending with its line feed; those are counted only when a message needs the number.
+    void StartAfter(std::size_t first, const char* from, const char* to) noexcept {
+        StartAt(first);
+        uncountedFrom = from;
+        uncountedTo = to;
+    }
+    // The lines taken since the start.
+    std::size_t Taken() const noexcept { return taken; }
     host::EventBatch& Events() noexcept { return events; }
     void Reserve(std::size_t count) { events.Reserve(count); }
 
 private:
-    std::string Where(std::size_t column) const {
+    std::string Where(std::size_t column) {
+        if (uncountedFrom) {
+            number += CountLineFeeds(uncountedFrom, uncountedTo);
+            uncountedFrom = uncountedTo = nullptr;
+        }
         return name + ":" + std::to_string(number) + ":" +
                (column ? std::to_string(column) + ":" : std::string());
     }
-    [[noreturn]] void Fail(const std::string& problem, std::size_t column) const {
+    [[noreturn]] void Fail(const std::string& problem, std::size_t column) {
         throw InputError(Where(column) + " " + problem);
     }
 
     std::string name;
     std::size_t number;
+    const char* uncountedFrom = nullptr;
+    const char* uncountedTo = nullptr;
+    std::size_t taken = 0;
     bool lenient;
     std::vector<std::string> skipped;
     host::EventBatch events;
@@ -145,7 +176,8 @@ unsigned ReaderThreads() {
 }
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
-// and the runs are joined in file order, the first fault in file order raised (or, when lines
+// found by the thread itself from its share of the block's bytes, and the runs are joined in
+// file order, the first fault in file order raised (or, when lines
 // are skipped, the skipped lines told in file order). A block's parse runs while the caller
 // reads the next block, and its events go into the file's batch while the next block is parsed:
 // Start hands the lines over, Wait waits for them, and Deliver appends the events of the block
@@ -163,27 +195,53 @@ public:
     // A parse still under way when the read fails is waited for, its outcome dropped.
     ~BlockParser() { Join(); }
 
-    // Parses lines, which (and the bytes they point to) stay as they are until Wait. A block
-    // still being parsed is waited for first, its events left waiting for Deliver.
-    void Start(const std::vector<std::string_view>& lines, std::size_t firstNumber) {
+    // Parses the lines of [begin, end), each ending with its line feed, and then tail: the
+    // file's last line when it has no line feed, else empty. The bytes stay as they are until
+    // Wait, and kPadding readable bytes follow tail. A block still being parsed is waited for
+    // first, its events left waiting for Deliver.
+    void Start(const char* begin, const char* end, std::string_view tail) {
         Wait();
         // The set not holding the block that waits for its delivery.
         Set& set = sets[waiting == &sets[0] ? 1 : 0];
-        set.runs = std::clamp<std::size_t>(lines.size() / kLeastLinesPerThread, 1, threads);
+        const auto bytes = static_cast<std::size_t>(end - begin);
+        set.runs =
+            std::clamp<std::size_t>((bytes + tail.size()) / kLeastBytesPerThread, 1, threads);
         // Each run's reader stays for the whole file, so that its texts fill its pool's large
         // chunks from one block to the next instead of starting small ones in every block.
         while (set.readers.size() < set.runs) {
             set.readers.push_back(std::make_unique<LineReader>(path, 0, static_cast<bool>(skip)));
         }
         set.faults.assign(set.runs, nullptr);
+        // A run starts at the first line that starts in its share of the bytes, or just after.
+        set.cuts.assign(set.runs + 1, end);
+        set.cuts[0] = begin;
+        for (std::size_t r = 1; r < set.runs; ++r) {
+            const char* share = begin + bytes * r / set.runs;
+            if (share == begin) {
+                set.cuts[r] = begin;
+                continue;
+            }
+            const auto* feed = static_cast<const char*>(
+                std::memchr(share - 1, '\n', static_cast<std::size_t>(end - share + 1)));
+            set.cuts[r] = feed + 1;
+        }
+        set.first = lines;
+        set.tail = tail;
         running = &set;
-        const auto run = [&set, &lines, firstNumber](std::size_t r) {
-            const std::size_t begin = lines.size() * r / set.runs;
-            const std::size_t end = lines.size() * (r + 1) / set.runs;
+        const auto run = [&set](std::size_t r) {
+            LineReader& reader = *set.readers[r];
             try {
-                set.readers[r]->StartAt(firstNumber + begin);
-                set.readers[r]->Reserve(end - begin);
-                for (std::size_t i = begin; i < end; ++i) set.readers[r]->Take(lines[i]);
+                if (r == 0)
+                    reader.StartAt(set.first);
+                else
+                    reader.StartAfter(set.first, set.cuts[0], set.cuts[r]);
+                for (const char* line = set.cuts[r]; line != set.cuts[r + 1];) {
+                    const auto* feed = static_cast<const char*>(
+                        std::memchr(line, '\n', static_cast<std::size_t>(set.cuts[r + 1] - line)));
+                    reader.Take({line, static_cast<std::size_t>(feed - line)});
+                    line = feed + 1;
+                }
+                if (r + 1 == set.runs && !set.tail.empty()) reader.Take(set.tail);
             } catch (...) {
                 set.faults[r] = std::current_exception();
             }
@@ -198,6 +256,7 @@ public:
     void Wait() {
         if (!running) return;
         Join();
+        for (std::size_t r = 0; r < running->runs; ++r) lines += running->readers[r]->Taken();
         Deliver();
         waiting = running;
         running = nullptr;
@@ -222,6 +281,11 @@ public:
         Deliver();
     }
 
+    // The lines of the blocks waited for, and those counted besides.
+    std::size_t Lines() const noexcept { return lines; }
+    // Counts a line the caller passed over itself.
+    void CountLine() noexcept { ++lines; }
+
     // Hands the events the texts their records point to; the last call, after DeliverAll.
     void Finish() {
         for (Set& set : sets) {
@@ -230,11 +294,14 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLeastLinesPerThread = 4096;
+    static constexpr std::size_t kLeastBytesPerThread = std::size_t{512} << 10;
 
     struct Set {
         std::vector<std::unique_ptr<LineReader>> readers;
-        std::size_t runs = 0;  // of the block it holds
+        std::size_t runs = 0;           // of the block it holds
+        std::vector<const char*> cuts;  // where each run starts, and the block's lines end
+        std::string_view tail;
+        std::size_t first = 0;  // lines before the block
         std::vector<std::exception_ptr> faults;
     };
 
@@ -248,16 +315,16 @@ private:
     host::EventBatch& events;
     unsigned threads;
     Set sets[2];
+    std::size_t lines = 0;
     Set* running = nullptr;  // the block being parsed
     Set* waiting = nullptr;  // a block parsed, its events not yet delivered
     std::vector<std::thread> workers;
 };
 
-// One block of the file as read, with room for the padding after it, and its complete lines.
+// One block of the file as read, with room for the padding after it.
 struct ReadBlock {
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;  // bytes of buffer, padding excluded
-    std::vector<std::string_view> lines;
 
     // Room for at least bytes, keeping the first kept bytes. A block's room takes a carried
     // line of up to a sixteenth of a block besides, so that the usual short line carried into it
@@ -290,7 +357,6 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     // After the blocks, so that a parse under way when something throws ends before they go.
     BlockParser parser(path, skip, events);
     std::size_t current = 0;
-    std::size_t number = 0;         // lines before this block
     const char* carried = nullptr;  // the unfinished line at the end of the other block
     std::size_t held = 0;           // its bytes
     bool overlong = false;          // the rest of a line too long to read is being passed over
@@ -310,30 +376,34 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         const int error = errno;
         const char* const end = block.buffer.get() + held + got;
         std::memset(block.buffer.get() + held + got, 0, kPadding);
-        block.lines.clear();
+        // The block's complete lines run from first to p, where its unfinished line starts; the
+        // parsing threads find the lines themselves.
+        std::size_t first = 0;
         const char* p = end;
         if (!failed) {
-            p = block.buffer.get() + BlockLineSplitter::Split(block.buffer.get(), held, held + got,
-                                                              overlong, block.lines);
+            p = block.buffer.get() +
+                BlockLineSplitter::Lines(block.buffer.get(), held, held + got, overlong, first);
         }
         const std::size_t rest = static_cast<std::size_t>(end - p);
         const bool last = got < want;
-        if (!failed && last && rest && rest <= kLongestLine) block.lines.emplace_back(p, rest);
+        std::string_view tail;
+        if (!failed && last && rest && rest <= kLongestLine) tail = {p, rest};
         // The lines before this block come first; the other block's are no longer looked at.
         parser.Wait();
         if (failed) {
             parser.DeliverAll();
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                             std::to_string(number) + ": " + std::strerror(error));
+                             std::to_string(parser.Lines()) + ": " + std::strerror(error));
         }
-        if (!estimated && !block.lines.empty()) {
+        const char* const lines = block.buffer.get() + first;
+        if (!estimated && (p > lines || !tail.empty())) {
             // Room for the events the file holds at the first block's bytes per line, so that
             // the vector does not grow by copying.
             estimated = true;
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(path, ec);
-            const std::size_t perLine =
-                static_cast<std::size_t>(end - block.buffer.get()) / block.lines.size();
+            const std::size_t perLine = static_cast<std::size_t>(end - block.buffer.get()) /
+                                        (CountLineFeeds(lines, p) + !tail.empty());
             if (!ec && perLine) {
                 events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
                 // Every page of a large reserve would fault in on this thread as the records
@@ -342,16 +412,15 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
                     faulting = std::jthread(host::FaultInPages, room.data(), room.size());
             }
         }
-        parser.Start(block.lines, number);
+        parser.Start(lines, p, tail);
         // The block before goes into the batch while this one is parsed.
         parser.Deliver();
-        number += block.lines.size();
         carried = p;
         held = rest;
         if (held > kLongestLine) {
             parser.DeliverAll();
-            ++number;
-            const std::string message = EventsFileReader::TooLongLine(path, number);
+            parser.CountLine();
+            const std::string message = EventsFileReader::TooLongLine(path, parser.Lines());
             if (!skip) throw InputError(message);
             skip(message);
             held = 0;
@@ -360,7 +429,7 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         if (last) {
             parser.DeliverAll();
             parser.Finish();
-            if (stop) *stop = {total, number};
+            if (stop) *stop = {total, parser.Lines()};
             return events;
         }
         // A line carried past a block as long as the longest stays in its own buffer, which is

@@ -37,6 +37,17 @@ TEST(BlockLineSplitterTest, SplitsCompleteLinesAndPassesOverTheRestOfAnOverlongO
                   c.unfinished);
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(overlong, c.overlongAfter);
+
+        // The same lines as one run of bytes, each with its line feed.
+        overlong = c.overlong;
+        std::size_t first = 99;
+        const std::size_t unfinished =
+            BlockLineSplitter::Lines(c.data.data(), c.held, c.data.size(), overlong, first);
+        EXPECT_EQ(unfinished, c.unfinished);
+        EXPECT_EQ(overlong, c.overlongAfter);
+        std::string joined;
+        for (const std::string_view line : c.lines) (joined += line) += '\n';
+        EXPECT_EQ(c.data.substr(first, unfinished - first), joined);
     }
 }
 

@@ -34,8 +34,11 @@
 #include "app/session/LiveFeed.h"
 #include "app/window/PanelWindow.h"
 #include "host/core/Allocator.h"
+#include "host/core/CopyArena.h"
 #include "host/core/Environment.h"
+#include "host/core/Host.h"
 #include "host/core/Localizer.h"
+#include "host/core/WorkerPool.h"
 #include "host/draw/Renderer.h"
 #include "host/events/EventBuffer.h"
 #include "host/messaging/UIQueue.h"
@@ -299,10 +302,14 @@ void CheckOutputs(const app::Options& options) {
 // whole, far sooner than the session, the module, the list and the buffer hand back their
 // millions of blocks one by one. Only where nothing more is to be seen of the run: a trace
 // records the module's last calls, and a checker or the allocation sweep needs the whole teardown.
+// The pages of the list's copy go back first on the host's workers, a third of what the system
+// would otherwise take back on this thread alone.
 [[noreturn]] void EndNow(int status) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    if (host::Host* host = host::Host::Find())
+        host::CopyArena::GiveBackAllPagesAtEnd(host->Workers());
     std::_Exit(status);
 }
 

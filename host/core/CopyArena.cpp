@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "host/core/WorkerPool.h"
+
 #ifndef NELVARA_SYSTEM_ALLOCATOR
 #define NELVARA_SYSTEM_ALLOCATOR 0
 #endif
@@ -44,6 +46,7 @@ void* CopyArena::AllocateInNewChunk(std::size_t) noexcept {
 }
 void CopyArena::StartRun(std::uint32_t) noexcept {}
 void CopyArena::ReturnKeptChunks() noexcept {}
+void CopyArena::GiveBackAllPagesAtEnd(WorkerPool&) noexcept {}
 
 #else
 
@@ -248,6 +251,25 @@ void CopyArena::ReturnKeptChunks() noexcept {
         chunks.returned.push_back(index);
     }
     chunks.kept.clear();
+}
+
+void CopyArena::GiveBackAllPagesAtEnd(WorkerPool& workers) noexcept {
+    Chunks& chunks = TheChunks();
+    std::lock_guard lock(chunks.mutex);
+    const std::size_t used = std::size_t{chunks.fresh} * kChunkBytes;
+    // Below a few chunks the workers' hand-off costs more than it saves.
+    const std::size_t parts = used < 8 * kChunkBytes ? 1 : workers.Width();
+    const auto giveBack = [&](std::size_t part) {
+        const std::size_t from = used * part / parts / kChunkBytes * kChunkBytes;
+        const std::size_t to = used * (part + 1) / parts / kChunkBytes * kChunkBytes;
+        if (to > from) madvise(chunks.base + from, to - from, MADV_DONTNEED);
+    };
+    if (parts == 1) return giveBack(0);
+    try {
+        workers.Run(parts, giveBack);
+    } catch (...) {
+        giveBack(0);
+    }
 }
 
 CopyArena::ChunkCounts CopyArena::ChunksForTesting() noexcept {

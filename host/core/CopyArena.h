@@ -15,6 +15,8 @@
 
 namespace host {
 
+class WorkerPool;
+
 // Blocks for the texts of a copy of the event buffer. A copy of a large buffer takes a block for
 // nearly every text and the list frees them all at its next rebuild or its clear; from the
 // arena a block is a bump of a pointer in a large chunk of the filling thread's own, and freeing
@@ -59,6 +61,10 @@ public:
     static void Release(const void* block) noexcept;
     // Gives the pages of the kept chunks back to the system.
     static void ReturnKeptChunks() noexcept;
+    // For a process about to end without its teardown: the pages of every chunk go back to the
+    // system at once, on the workers side by side, whatever blocks they hold, where the end of
+    // the process would hand them back on one thread. No arena block may be touched after.
+    static void GiveBackAllPagesAtEnd(WorkerPool& workers) noexcept;
 
 private:
     NELVARA_HOST_INTERNAL static void* AllocateInNewChunk(std::size_t rounded) noexcept;

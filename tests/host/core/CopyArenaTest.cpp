@@ -7,6 +7,7 @@
 #include "host/core/Allocator.h"
 #include "host/core/CopyArena.h"
 #include "host/core/UString.h"
+#include "host/core/WorkerPool.h"
 
 namespace {
 
@@ -143,6 +144,33 @@ TEST_F(CopyArenaTest, AThreadThatFreesOneChunksBlocksAndEndsLetsItBeKept) {
     EXPECT_EQ(freed.holding, chunksBefore.holding);
     EXPECT_EQ(freed.kept, chunksBefore.kept + 1);
     host::AllocatorControl::ReturnFreePages();
+}
+
+// A process that ends without its teardown gives every chunk's pages back at once, on the
+// workers for many chunks: what the blocks held is gone, as the system's fresh pages read zero.
+TEST_F(CopyArenaTest, AtTheEndEveryChunksPagesGoBack) {
+    constexpr std::size_t kSize = 60000;
+    for (const int blocksWanted : {10, 700}) {
+        SCOPED_TRACE(blocksWanted);
+        std::vector<void*> blocks;
+        {
+            const host::CopyArena::Filling filling;
+            for (int i = 0; i < blocksWanted; ++i) {
+                blocks.push_back(Allocator::Allocate(kSize));
+                ASSERT_TRUE(host::CopyArena::HoldsForTesting(blocks.back()));
+                std::memset(blocks.back(), 0x5a, kSize);
+            }
+        }
+        host::WorkerPool workers;
+        host::CopyArena::GiveBackAllPagesAtEnd(workers);
+        std::size_t kept = 0;
+        for (void* block : blocks) {
+            const auto* bytes = static_cast<const unsigned char*>(block);
+            kept += bytes[0] != 0 || bytes[kSize - 1] != 0;
+        }
+        EXPECT_EQ(kept, 0u);
+        for (void* block : blocks) Allocator::Dispose(block, kSize);
+    }
 }
 
 }  // namespace

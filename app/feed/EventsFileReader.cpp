@@ -339,13 +339,26 @@ struct ReadBlock {
     }
 };
 
+// A block as read: its complete lines, each ending with its line feed, run from lines to
+// unfinished, where the line still unfinished at its end starts.
+struct BlockRead {
+    const char* lines = nullptr;
+    const char* unfinished = nullptr;
+    const char* end = nullptr;
+    bool last = false;  // the input ended within it
+    bool failed = false;
+    int error = 0;
+};
+
 // A file (or standard input), block by block, each block's lines parsed while the next block is
 // read into a second buffer; a line that runs past a block is carried into the next. A line
 // longer than the longest is named and skipped (or fails a strict read) once it has grown past
 // that length, and the rest of it is passed over up to its line feed, so that no more than the
 // longest line is ever held. Whatever the read finds is raised or told only after the lines
-// before it have been, so that faults come in file order.
-host::EventBatch ReadFile(std::FILE* file, const std::string& path,
+// before it have been, so that faults come in file order. A file's next block is read on a
+// thread of its own while the one before goes into the batch; a stream's, whose read may wait
+// for its writer as long as it likes, on this thread after that.
+host::EventBatch ReadFile(std::FILE* file, const std::string& path, bool isFile,
                           EventsFileReader::Position* stop,
                           const EventsFileReader::SkipLine& skip) {
     constexpr std::size_t kLongestLine = EventsFileReader::kLongestLine;
@@ -361,8 +374,7 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
     std::size_t held = 0;           // its bytes
     bool overlong = false;          // the rest of a line too long to read is being passed over
     bool estimated = false;
-    for (;;) {
-        ReadBlock& block = blocks[current];
+    const auto read = [&](ReadBlock& block) {
         const std::size_t want = BlockLineSplitter::Want(held, overlong);
         // A line that outgrew a block may be a long one: room for the longest at once saves
         // copying it again and again as it grows.
@@ -372,38 +384,43 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         if (held && !same) std::memcpy(block.buffer.get(), carried, held);
         const std::size_t got = std::fread(block.buffer.get() + held, 1, want, file);
         total += got;
-        const bool failed = std::ferror(file);
-        const int error = errno;
-        const char* const end = block.buffer.get() + held + got;
-        std::memset(block.buffer.get() + held + got, 0, kPadding);
-        // The block's complete lines run from first to p, where its unfinished line starts; the
-        // parsing threads find the lines themselves.
-        std::size_t first = 0;
-        const char* p = end;
-        if (!failed) {
-            p = block.buffer.get() +
+        BlockRead r;
+        r.failed = std::ferror(file);
+        r.error = errno;
+        char* const end = block.buffer.get() + held + got;
+        std::memset(end, 0, kPadding);
+        r.end = r.lines = r.unfinished = end;
+        if (!r.failed) {
+            std::size_t first = 0;
+            r.unfinished =
+                block.buffer.get() +
                 BlockLineSplitter::Lines(block.buffer.get(), held, held + got, overlong, first);
+            r.lines = block.buffer.get() + first;
         }
-        const std::size_t rest = static_cast<std::size_t>(end - p);
-        const bool last = got < want;
+        r.last = got < want;
+        return r;
+    };
+    BlockRead r = read(blocks[current]);
+    for (;;) {
+        ReadBlock& block = blocks[current];
+        const auto rest = static_cast<std::size_t>(r.end - r.unfinished);
         std::string_view tail;
-        if (!failed && last && rest && rest <= kLongestLine) tail = {p, rest};
+        if (!r.failed && r.last && rest && rest <= kLongestLine) tail = {r.unfinished, rest};
         // The lines before this block come first; the other block's are no longer looked at.
         parser.Wait();
-        if (failed) {
+        if (r.failed) {
             parser.DeliverAll();
             throw InputError(EventsFileReader::DisplayName(path) + ": read error after line " +
-                             std::to_string(parser.Lines()) + ": " + std::strerror(error));
+                             std::to_string(parser.Lines()) + ": " + std::strerror(r.error));
         }
-        const char* const lines = block.buffer.get() + first;
-        if (!estimated && (p > lines || !tail.empty())) {
+        if (!estimated && (r.unfinished > r.lines || !tail.empty())) {
             // Room for the events the file holds at the first block's bytes per line, so that
             // the vector does not grow by copying.
             estimated = true;
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(path, ec);
-            const std::size_t perLine = static_cast<std::size_t>(end - block.buffer.get()) /
-                                        (CountLineFeeds(lines, p) + !tail.empty());
+            const std::size_t perLine = static_cast<std::size_t>(r.end - block.buffer.get()) /
+                                        (CountLineFeeds(r.lines, r.unfinished) + !tail.empty());
             if (!ec && perLine) {
                 events.Reserve(static_cast<std::size_t>(bytes) / perLine * 21 / 20);
                 // Every page of a large reserve would fault in on this thread as the records
@@ -412,10 +429,8 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
                     faulting = std::jthread(host::FaultInPages, room.data(), room.size());
             }
         }
-        parser.Start(lines, p, tail);
-        // The block before goes into the batch while this one is parsed.
-        parser.Deliver();
-        carried = p;
+        parser.Start(r.lines, r.unfinished, tail);
+        carried = r.unfinished;
         held = rest;
         if (held > kLongestLine) {
             parser.DeliverAll();
@@ -424,9 +439,9 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
             if (!skip) throw InputError(message);
             skip(message);
             held = 0;
-            overlong = !last;
+            overlong = !r.last;
         }
-        if (last) {
+        if (r.last) {
             parser.DeliverAll();
             parser.Finish();
             if (stop) *stop = {total, parser.Lines()};
@@ -441,6 +456,15 @@ host::EventBatch ReadFile(std::FILE* file, const std::string& path,
         } else {
             current ^= 1;
         }
+        if (!isFile) {
+            // The block before goes into the batch while this one is parsed.
+            parser.Deliver();
+            r = read(blocks[current]);
+            continue;
+        }
+        // Joined before anything that throws here leaves the loop.
+        const std::jthread reading([&] { r = read(blocks[current]); });
+        parser.Deliver();
     }
 }
 
@@ -477,14 +501,14 @@ std::vector<SDKErrors::Event> EventsFileReader::Read(const std::string& path, Po
 
 host::EventBatch EventsFileReader::ReadBatch(const std::string& path, Position* end,
                                              const SkipLine& skip) {
-    if (path == "-") return ReadFile(stdin, path, end, skip);
+    if (path == "-") return ReadFile(stdin, path, false, end, skip);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         throw InputError(path + ": cannot read the events file: it is a directory");
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw InputError(path + ": cannot read the events file: " + std::strerror(errno));
-    return ReadFile(file.get(), path, end, skip);
+    return ReadFile(file.get(), path, std::filesystem::is_regular_file(path, ec), end, skip);
 }
 
 }  // namespace app

@@ -16,7 +16,7 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kWidest = 4;
+constexpr std::size_t kWidest = 8;
 
 // A tool that follows one thread (callgrind's counts, say) sees all the work when the pool runs
 // every part on the calling thread; valgrind runs one thread at a time in any case.

@@ -12,8 +12,9 @@ namespace host {
 // the host owns its pool, and the pool's end joins them.
 class HOST_API WorkerPool {
 public:
-    // Sized to the cores the process may run on, four at most: the work it takes is bound by
-    // memory, which more threads do not make faster.
+    // Sized to the cores the process may run on, eight at most: the work it takes is bound by
+    // memory, and by the system's faulting in of fresh pages, which takes a page on each thread
+    // at once; past eight threads neither goes faster.
     WorkerPool();
     ~WorkerPool();
 

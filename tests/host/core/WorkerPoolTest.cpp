@@ -16,7 +16,7 @@ TEST(WorkerPoolTest, RunsEachPartOnceOnThreadsOfTheirOwn) {
     { const host::WorkerPool unused; }
     host::WorkerPool pool;
     ASSERT_GE(pool.Width(), 1u);
-    ASSERT_LE(pool.Width(), 4u);
+    ASSERT_LE(pool.Width(), 8u);
     for (int round = 0; round < 50; ++round) {
         for (std::size_t parts = 1; parts <= pool.Width(); ++parts) {
             std::vector<std::atomic<int>> runs(parts);

@@ -186,14 +186,6 @@ struct OpeningEvents {
 
 OpeningEvents ReadEvents(const app::Options& options) {
     OpeningEvents opening;
-    // A file may hold a million events: the buffer, the list's copy and the tree then take
-    // hundreds of megabytes, which come faster in large pages. But the allocator never gives a
-    // large page back while any block in its segment lives, so a panel kept open (a window, a
-    // followed file, plug-ins) could not return what "Clear All" frees: only a run that ends
-    // with its outputs asks for them.
-    if (!options.StaysOpen()) {
-        host::AllocatorControl::PreferLargePages();
-    }
     // Standard input or a FIFO in the window is shown as it arrives, as if followed.
     if (options.follow ||
         (options.window && app::FileFollower::ArrivesAsStream(options.eventsPath))) {

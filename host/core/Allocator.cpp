@@ -468,13 +468,6 @@ std::uint64_t AllocatorControl::FailuresInjected() noexcept {
     return failuresInjected.load();
 }
 
-void AllocatorControl::PreferLargePages() noexcept {
-#if !NELVARA_SYSTEM_ALLOCATOR
-    if (!UseSystemAllocator() && !std::getenv("MIMALLOC_LARGE_OS_PAGES"))
-        mi_option_enable(mi_option_large_os_pages);
-#endif
-}
-
 namespace {
 std::atomic<bool> returningAsFreed{false};
 }  // namespace

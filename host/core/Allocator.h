@@ -38,10 +38,6 @@ public:
     static void FailAllocation(std::uint64_t nth, bool everyAfter = false) noexcept;
     static void ClearFailure() noexcept;
     static std::uint64_t FailuresInjected() noexcept;
-    // Asks for memory in large pages from here on, for a process that will hold a large list:
-    // the system then takes one fault per 2 MB instead of one per 4 kB. The environment's own
-    // choice (MIMALLOC_LARGE_OS_PAGES) stands, and the system allocator is left as it is.
-    static void PreferLargePages() noexcept;
     // Asks the allocators under the host's (and the C library's, where it can be asked) to
     // return the pages they keep free to the system now. Pages freed while it runs go back as
     // they are freed: mimalloc returns a freed page only after a delay, and then only once the

@@ -6,80 +6,9 @@
 
 #include "host/core/Host.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#include <immintrin.h>
-#endif
-
 // What measuring shares on every platform: one shaper for each font and the advance caches. The
 // platform's engine measures a character or a line when the caches do not know it.
 namespace host {
-namespace {
-
-using Steps = std::size_t (*)(const std::int32_t*, const char16_t*, std::size_t, std::uint32_t&,
-                              std::int32_t&) noexcept;
-
-std::size_t NoSteps(const std::int32_t*, const char16_t*, std::size_t, std::uint32_t&,
-                    std::int32_t&) noexcept {
-    return 0;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-// Eight entries a gather (not on Windows, whose stack GCC does not align for it). The sum and
-// the or stay in the lanes until the end; the last step ends flush with the text, its lanes
-// that the steps before took masked off, so no unit is left to a loop of its own. n is 8 or
-// more. The lanes wrap as the plain loop's sum does, which is the same sum in any order.
-[[gnu::target("avx2")]] __m256i EightUnits(const char16_t* p) noexcept {
-    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-[[gnu::target("avx2")]] std::size_t StepsAvx2(const std::int32_t* table, const char16_t* p,
-                                              std::size_t n, std::uint32_t& sum,
-                                              std::int32_t& seen) noexcept {
-    const auto* entries = reinterpret_cast<const int*>(table);
-    __m256i sums = _mm256_setzero_si256();
-    __m256i ors = _mm256_setzero_si256();
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i u = _mm256_i32gather_epi32(entries, EightUnits(p + k), 4);
-        sums = _mm256_add_epi32(sums, u);
-        ors = _mm256_or_si256(ors, u);
-    }
-    if (k < n) {
-        const __m256i taken = _mm256_set1_epi32(static_cast<int>(k + 8 - n));
-        const __m256i fresh = _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), taken);
-        const __m256i u = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), entries,
-                                                      EightUnits(p + n - 8), fresh, 4);
-        sums = _mm256_add_epi32(sums, u);
-        ors = _mm256_or_si256(ors, u);
-    }
-    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    __m128i o = _mm_or_si128(_mm256_castsi256_si128(ors), _mm256_extracti128_si256(ors, 1));
-    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
-    o = _mm_or_si128(o, _mm_shuffle_epi32(o, 0x4E));
-    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-    o = _mm_or_si128(o, _mm_shuffle_epi32(o, 0xB1));
-    sum += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
-    seen |= _mm_cvtsi128_si32(o);
-    return n;
-}
-#endif
-
-Steps FastestSteps() noexcept {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return StepsAvx2;
-#endif
-    return NoSteps;
-}
-
-const Steps sumSteps = FastestSteps();
-
-}  // namespace
-
-std::size_t TextShaper::SumSteps(const char16_t* p, std::size_t n, std::uint32_t& sum,
-                                 std::int32_t& seen) const noexcept {
-    return sumSteps(tableUnits.data(), p, n, sum, seen);
-}
 
 bool TextShapers::SpecOrder::operator()(const FontChoice& a, const FontChoice& b) const {
     return std::tie(a.family, a.size, a.bold) < std::tie(b.family, b.size, b.bold);

@@ -62,14 +62,13 @@ public:
         // with the care it needs. While no advance is wider than kWidestFor32Bits, a shaped
         // prefix's sum fits 32 bits and is added up in them, which lets the pass take several
         // entries at once where it has to widen each to 64 bits otherwise: the sum is the same.
-        // A text of kStepsFrom units or more is taken several entries an instruction where the
-        // processor can (SumSteps says how many units it took: all of them, or none).
+        // The compiler's own steps (plain loads put into lanes) beat the processor's gathers
+        // here: a gather of eight or sixteen entries measured slower at every length.
         std::int32_t seen = 0;
         std::int64_t units = 0;
         if (widestUnits <= kWidestFor32Bits) {
             std::uint32_t sum = 0;
-            std::size_t k = n >= kStepsFrom ? SumSteps(p, n, sum, seen) : 0;
-            for (; k < n; ++k) {
+            for (std::size_t k = 0; k < n; ++k) {
                 const std::int32_t u = tableUnits[p[k]];
                 seen |= u;
                 sum += static_cast<std::uint32_t>(u);
@@ -127,17 +126,6 @@ private:
     std::int32_t MeasureUnits(char32_t codePoint) const;
     // ShapedPrefix of a text longer than kShapedPrefix.
     static std::u16string_view PrefixOfLong(std::u16string_view text) noexcept;
-    // The length from which a text's table entries are summed in vector steps: below it the
-    // call costs more than the steps save.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-    static constexpr std::size_t kStepsFrom = 24;
-#else
-    static constexpr std::size_t kStepsFrom = SIZE_MAX;
-#endif
-    // Adds the table entries of p's n units (n >= 8) to sum and ors them into seen, in vector
-    // steps; returns n, or 0 with nothing added where the processor has no such steps.
-    std::size_t SumSteps(const char16_t* p, std::size_t n, std::uint32_t& sum,
-                         std::int32_t& seen) const noexcept;
     // MeasureUTF16 of a shaped prefix with characters the table does not give.
     float MeasureCarefully(std::u16string_view prefix) const;
 

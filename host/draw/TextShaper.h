@@ -62,6 +62,8 @@ public:
         // with the care it needs. While no advance is wider than kWidestFor32Bits, a shaped
         // prefix's sum fits 32 bits and is added up in them, which lets the pass take several
         // entries at once where it has to widen each to 64 bits otherwise: the sum is the same.
+        // The compiler's own steps (plain loads put into lanes) beat the processor's gathers
+        // here: a gather of eight or sixteen entries measured slower at every length.
         std::int32_t seen = 0;
         std::int64_t units = 0;
         if (widestUnits <= kWidestFor32Bits) {

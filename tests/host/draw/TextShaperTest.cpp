@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PixelTestUtil.h"
 #include "host/core/UString.h"
@@ -9,6 +10,35 @@
 #include "host/draw/TextShaper.h"
 
 namespace {
+
+// The width of text worked out by hand: the sum of its shaped prefix's characters' advances, a
+// lone surrogate counted as the replacement character. Every advance is a whole number of
+// 1/1024 of a unit, so the sum in a double is exact.
+float SumOfAdvances(const host::TextShaper& shaper, std::u16string_view whole) {
+    const std::u16string_view text = host::TextShaper::ShapedPrefix(whole);
+    double sum = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        sum += shaper.Advance(c);
+    }
+    return static_cast<float>(sum);
+}
+
+// n characters of varied advances, narrow, wide and a CJK one, in no repeating order.
+std::u16string VariedText(std::size_t n) {
+    static constexpr char16_t kChars[] = u"iWm .a1\u00E9Q\u65E5lj_M";
+    constexpr std::size_t kCount = std::size(kChars) - 1;
+    std::u16string text;
+    for (std::size_t i = 0; i < n; ++i) text += kChars[(i * 7 + i / kCount) % kCount];
+    return text;
+}
 
 // The width of a text is the sum of its characters' advances, however the text mixes
 // characters of the fast table with others; measuring again, with every advance now cached,
@@ -31,20 +61,9 @@ TEST(TextShaperTest, WidthIsTheSumOfAdvancesWhateverTheMix) {
         u"abc",
     };
     for (const auto& text : texts) {
-        double expected = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                c = 0xFFFD;
-            }
-            expected += shaper->Advance(c);
-        }
+        const float expected = SumOfAdvances(*shaper, text);
         const float first = shaper->MeasureUTF16(text);
-        EXPECT_FLOAT_EQ(first, static_cast<float>(expected)) << host::ToUTF8(text);
+        EXPECT_FLOAT_EQ(first, expected) << host::ToUTF8(text);
         EXPECT_EQ(shaper->MeasureUTF16(text), first) << host::ToUTF8(text);
     }
 }
@@ -102,6 +121,48 @@ TEST(TextShaperTest, LongTextsMeasureAsTheirPrefix) {
     EXPECT_EQ(host::TextShaper::ShapedPrefix(within).size(), n);
     // What is ellipsized to fit is never more than the prefix.
     EXPECT_EQ(shaper->Ellipsize(longer, 1e9f).size(), n);
+}
+
+// Texts of every length a measure takes in pieces and leaves a remainder of, and long ones up
+// to and past the shaped prefix, every character already measured: the measure is the sum of
+// their advances to the last bit.
+TEST(TextShaperTest, EveryLengthMeasuresAsTheSumOfItsAdvances) {
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 11.0f, false});
+    constexpr std::size_t n = host::TextShaper::kShapedPrefix;
+    std::vector<std::size_t> lengths = {63, 64, 65, 200, 1001, n - 1, n, n + 1, n + 500};
+    for (std::size_t length = 0; length <= 40; ++length) lengths.push_back(length);
+    for (const std::size_t length : lengths) {
+        const std::u16string text = VariedText(length);
+        const float expected = SumOfAdvances(*shaper, text);
+        EXPECT_EQ(shaper->MeasureUTF16(text), expected) << length;
+    }
+}
+
+// A character the table has not measured yet, or a lone surrogate, at any place of a text sends
+// the measure the careful way, and the width is still the sum of the advances; past the shaped
+// prefix such a character counts for nothing.
+TEST(TextShaperTest, AnUnmeasuredCharacterAnywhereIsMeasuredWithCare) {
+    // A size of its own, so that no other test has measured this shaper's characters.
+    const auto shaper = host::TextShaper::For({"DejaVu Sans", 13.5f, false});
+    constexpr std::size_t n = host::TextShaper::kShapedPrefix;
+    char16_t fresh = 0x0100;  // Latin and Greek letters, none measured before this test
+    const auto check = [&](std::size_t length, std::size_t at) {
+        std::u16string text = VariedText(length);
+        SumOfAdvances(*shaper, text);  // every character but the one placed measured
+        for (const char16_t odd : {fresh++, char16_t{0xDC00}, char16_t{0xD800}}) {
+            text[at] = odd;
+            const float measured = shaper->MeasureUTF16(text);  // measures odd if it counts
+            EXPECT_EQ(measured, SumOfAdvances(*shaper, text))
+                << length << " at " << at << " " << static_cast<int>(odd);
+            EXPECT_EQ(measured, shaper->MeasureUTF16(text)) << length << " at " << at;
+        }
+    };
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) check(length, at);
+    }
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1000}, n - 8, n - 1, n, n + 3}) {
+        check(n + 8, at);
+    }
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ namespace app {
 // Settle); then the pacer waits before it delivers again. While someone works with the list it
 // waits three times as long as the delivery took, so that rebuilding takes at most a quarter of
 // the time and input is answered in between. When nobody does (no input for kIdleAfter, or a
-// front end without the user's holds) it waits three quarters as long as the delivery took: a
-// report then waits at most for the delivery under way and that pause before the one that takes
-// it starts, so it is painted within three deliveries of its arrival, with a quarter of one to
-// spare for a delivery longer than the last; rebuilding then takes at most four sevenths of the
-// time. While held (a message box is open) it does not run.
+// front end without the user's holds) it waits half as long as the delivery took: a report then
+// waits at most for the delivery under way and that pause before the one that takes it starts,
+// so it is painted within two and a half deliveries of its arrival, with half of one to spare
+// for deliveries longer than the quiet one (reports coming in make them so); rebuilding then
+// takes at most two thirds of the time. While held (a message box is open) it does not run.
 //
 // A front end where someone works with the list turns holding on: then the pacer also waits
 // while a row is selected (a rebuild would take the selection away) and for a while after the
@@ -59,7 +59,7 @@ public:
 
     static constexpr int kPauseFactor = 3;
     // The pause while nobody works with the list, in quarters of the last delivery's length.
-    static constexpr int kIdlePauseQuarters = 3;
+    static constexpr int kIdlePauseQuarters = 2;
     static constexpr std::chrono::milliseconds kInputPause{500};
     static constexpr std::chrono::seconds kIdleAfter{2};
 

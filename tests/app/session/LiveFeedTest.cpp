@@ -55,9 +55,9 @@ TEST(LivePluginsTest, EveryThreadReportsAMixAndStopIsFinal) {
     host::UIQueue::Instance().Discard();
 }
 
-// With nobody working with the list the pump waits three quarters of its last run's length, holds
-// while asked to, and runs only when something is queued.
-TEST(DeliveryPacerTest, PausesThreeQuartersOfThePumpsLengthAndHolds) {
+// With nobody working with the list the pump waits half its last run's length, holds while asked
+// to, and runs only when something is queued.
+TEST(DeliveryPacerTest, PausesHalfThePumpsLengthAndHolds) {
     app::HostSession session(host::ModuleLibrary::DefaultPath(), 640, 240);
     session.OpenPanel();
     auto clock = app::DeliveryPacer::Clock::time_point{} + 1h;
@@ -90,9 +90,9 @@ TEST(DeliveryPacerTest, PausesThreeQuartersOfThePumpsLengthAndHolds) {
     EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 2u);
 
     report();
-    EXPECT_EQ(pump.UntilDue(), 75ms);
+    EXPECT_EQ(pump.UntilDue(), 50ms);
     EXPECT_FALSE(pump.DeliverIfDue());
-    clock += 74ms;
+    clock += 49ms;
     EXPECT_FALSE(pump.DeliverIfDue());
     clock += 1ms;
     pump.Hold();
@@ -101,7 +101,7 @@ TEST(DeliveryPacerTest, PausesThreeQuartersOfThePumpsLengthAndHolds) {
     EXPECT_TRUE(pumpTaking(10ms));
     EXPECT_EQ(host::TreeProbe::RowCount(*session.Tree()), 3u);
     EXPECT_EQ(pump.Deliveries(), 2u);
-    EXPECT_EQ(pump.UntilDue(), 7500us);
+    EXPECT_EQ(pump.UntilDue(), 5ms);
 }
 
 void ReportOne() {
@@ -142,11 +142,11 @@ TEST(DeliveryPacerTest, PacesByWhetherSomeoneWorksWithTheList) {
     ASSERT_TRUE(pumpTaking(200ms));
     reportDuringPump = false;
     EXPECT_EQ(rows(), 1u);
-    EXPECT_EQ(pump.DueAt(), arrival + 200ms + 150ms);
-    clock = arrival + 350ms;
+    EXPECT_EQ(pump.DueAt(), arrival + 200ms + 100ms);
+    clock = arrival + 300ms;
     EXPECT_TRUE(pumpTaking(200ms));
     EXPECT_EQ(rows(), 2u);
-    EXPECT_LE(clock, arrival + 3 * 200ms);
+    EXPECT_LE(clock, arrival + 5 * 200ms / 2);
 
     // Input: the input pause, then the long pause until kIdleAfter since the input has passed,
     // which here falls between the short pause's end and the long one's.
@@ -165,7 +165,7 @@ TEST(DeliveryPacerTest, PacesByWhetherSomeoneWorksWithTheList) {
     EXPECT_TRUE(pumpTaking(100ms));
     EXPECT_EQ(rows(), 4u);
     ReportOne();
-    EXPECT_EQ(pump.UntilDue(), 75ms);
+    EXPECT_EQ(pump.UntilDue(), 50ms);
 
     // Input again: three times the pump's length after the input pause.
     clock += 100ms;

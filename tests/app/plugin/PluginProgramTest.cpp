@@ -185,6 +185,19 @@ std::string Line(int program, int k) {
            " " + std::to_string(k) + "\"}\n";
 }
 
+// Whether a program takes connections on socket: its file is there a moment before it does.
+bool Listening(const fs::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 // 32 programs sending 20,000 events each at once: 640,000 rows. A program sending garbage and
 // one that ends mid-line are named and change nothing for the others; the socket is its owner's
 // alone; a second listener on the path fails while the first goes on; and the socket is gone after.
@@ -193,7 +206,7 @@ TEST_F(PluginProgramTest, ManyProgramsSendAtOnce) {
     const pid_t host =
         Start({"--listen", socket.string(), "--dump-on-exit", (dir / "exit.json").string()}, {},
               dir / "err.txt");
-    ASSERT_TRUE(Eventually([&] { return fs::exists(socket); }));
+    ASSERT_TRUE(Eventually([&] { return Listening(socket); }));
     struct stat st {};
     ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -313,7 +326,7 @@ TEST_F(PluginProgramTest, IdleConnectionsWakeNobody) {
     const pid_t host =
         Start({"--listen", socket.string(), "--dump-on-exit", (dir / "exit.json").string()}, {},
               dir / "err.txt");
-    ASSERT_TRUE(Eventually([&] { return fs::exists(socket); }));
+    ASSERT_TRUE(Eventually([&] { return Listening(socket); }));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, socket.c_str());

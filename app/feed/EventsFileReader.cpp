@@ -177,13 +177,12 @@ unsigned ReaderThreads() {
 
 // The lines of one block, parsed by one or more threads: each takes a run of consecutive lines,
 // found by the thread itself from its share of the block's bytes, and the runs are joined in
-// file order, the first fault in file order raised (or, when lines
-// are skipped, the skipped lines told in file order). A block's parse runs while the caller
-// reads the next block, and its events go into the file's batch while the next block is parsed:
-// Start hands the lines over, Wait waits for them, and Deliver appends the events of the block
-// waited for. Two sets of readers take turns, so that a block is parsed while the one before
-// it is delivered. With one core, or few lines, the parse happens on the calling thread within
-// Start.
+// file order, the first fault in file order raised (or, when lines are skipped, the skipped
+// lines told in file order). A block's parse runs while the next block is read, and its events
+// go into the file's batch while the next block is parsed: Start hands the lines over, Wait
+// waits for them, and Deliver appends the events of the block waited for. Two sets of readers
+// take turns, so that a block is parsed while the one before it is delivered. With one core, or
+// few lines, the parse happens on the calling thread within Start.
 class BlockParser {
 public:
     // The events go into events.
